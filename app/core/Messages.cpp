@@ -1,0 +1,43 @@
+#include "app/core/Messages.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace zu {
+
+QString errorBoxText(const QString& text) {
+    if (!text.isEmpty() && text.back().unicode() > u'.') return text + u'.';
+    return text;
+}
+
+QString applicationTitle() {
+    const QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty()) return QCoreApplication::applicationName();
+    return QFileInfo(path).completeBaseName();
+}
+
+void RecordingMessageSink::showMessage(const QString& text) {
+    boxes.push_back({false, text});
+    if (whileOpen) whileOpen(boxes.back());
+}
+
+void RecordingMessageSink::showError(const QString& text) {
+    boxes.push_back({true, errorBoxText(text)});
+    if (whileOpen) whileOpen(boxes.back());
+}
+
+QStringList RecordingMessageSink::messages() const {
+    QStringList out;
+    for (const auto& b : boxes)
+        if (!b.error) out << b.text;
+    return out;
+}
+
+QStringList RecordingMessageSink::errors() const {
+    QStringList out;
+    for (const auto& b : boxes)
+        if (b.error) out << b.text;
+    return out;
+}
+
+}  // namespace zu

@@ -1,0 +1,44 @@
+# Warnings, sanitizers and the firmware address check shared by every target.
+if(NOT ZU_IPUPGRADE MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+  message(FATAL_ERROR "ZU_IPUPGRADE='${ZU_IPUPGRADE}' is not an IPv4 address")
+endif()
+foreach(octet ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+  if(octet GREATER 255)
+    message(FATAL_ERROR "ZU_IPUPGRADE='${ZU_IPUPGRADE}' has an octet above 255")
+  endif()
+endforeach()
+
+add_compile_options(-Wall -Wextra)
+
+if(ZU_SANITIZE)
+  string(REPLACE ";" "," _zu_san "${ZU_SANITIZE}")
+  add_compile_options(-fsanitize=${_zu_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${_zu_san})
+endif()
+
+# Adds a GoogleTest executable and registers it with CTest under the given labels.
+#   zu_add_gtest(NAME name SOURCES a.cpp LIBS lib... LABELS link ...)
+function(zu_add_gtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# Adds a QtTest executable that runs offscreen.
+#   zu_add_qtest(NAME name SOURCES a.cpp LIBS lib... LABELS shell ...)
+function(zu_add_qtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when any is missing.
+# Sourced by ./test and ./run.
+ZU_PACKAGES=(build-essential cmake ninja-build qt6-base-dev libasio-dev libgtest-dev libgmock-dev
+  libbenchmark-dev tftpd-hpa xvfb xauth fonts-liberation2 fonts-comic-neue fonts-wine
+  clang libclang-rt-14-dev)
+
+zu_install_packages() {
+  local missing=()
+  for p in "${ZU_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo=(sudo); else
+      echo "Missing packages and not root: ${missing[*]}" >&2; return 1; fi
+  fi
+  "${sudo[@]}" apt-get update -qq || true
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

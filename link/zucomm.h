@@ -1,0 +1,90 @@
+/* The terminal link library: the 22 operations the service tool calls.
+ *
+ * Out texts are counted single-byte texts: out[0] is the count (0..255), the bytes
+ * follow. Every call replaces the whole content of its out text. Terminal numbers
+ * are 0..255; `T` arguments take a 32-bit number (a number no terminal holds
+ * reaches nobody), `t` arguments take one byte.
+ *
+ * Every function is thread-safe and returns without waiting on the network. Any
+ * operation may be called while the link is closed, or for a terminal that no
+ * slot holds: it then does nothing and returns 0 or an empty text.
+ *
+ * Settings, read when ConfigZu opens the link:
+ *   ZUCOMM_PORT   TCP port to listen on (default 1001)
+ *   ZUCOMM_BIND   IPv4 address to listen on (default 0.0.0.0, all addresses)
+ *   ZUCOMM_SLOTS  number of terminal slots, 1..255 (default 32)
+ */
+#ifndef ZUCOMM_H
+#define ZUCOMM_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  define ZUCOMM_CALL __stdcall
+#  if defined(ZUCOMM_BUILDING)
+#    define ZUCOMM_API __declspec(dllexport)
+#  else
+#    define ZUCOMM_API __declspec(dllimport)
+#  endif
+#else
+#  define ZUCOMM_CALL
+#  define ZUCOMM_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A counted text: [0] is the count, [1..count] the bytes. */
+typedef unsigned char ZuText[256];
+
+/* Opens the link. Both arguments are 0. Nonzero when the link is open
+ * (also when it was already open); 0 when it cannot listen. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ConfigZu(int32_t reserved1, int32_t reserved2);
+/* Number of terminal slots (ZUCOMM_SLOTS); 0 while the link is closed. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuNterm(void);
+/* Closes the link and drops every connection. Accepted at any time, any number of times. */
+ZUCOMM_API void ZUCOMM_CALL ZuClose(void);
+
+/* The slot's peer IP address as dotted text; empty for a free slot. */
+ZUCOMM_API void ZUCOMM_CALL ZuIPInfo(ZuText out, uint8_t slot);
+/* The slot's terminal number as decimal text; empty for a free slot. */
+ZUCOMM_API void ZUCOMM_CALL ZuIDInfo(ZuText out, uint8_t slot);
+/* The port the link listens on, as decimal text. */
+ZUCOMM_API void ZUCOMM_CALL ZuPorta(ZuText out);
+/* The number of live terminal connections, as decimal text. */
+ZUCOMM_API void ZUCOMM_CALL ZuATVInfo(ZuText out);
+
+/* The terminal's next key code; 0 when none is waiting. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuGet(uint8_t t);
+/* The bytes received from the terminal since the last call, at most 255 (zero bytes
+ * kept); the rest stays for the next call. Empty when nothing has arrived. */
+ZUCOMM_API void ZUCOMM_CALL ZuGetStr(ZuText out, uint8_t t);
+
+/* Commands. Each returns 1 when its frames were queued for a connected terminal, 0 otherwise. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuExibirCaracter(uint8_t t, uint8_t character);
+/* text: NUL-terminated single-byte text; null for the empty text. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuExibirTexto(int32_t T, const char* text);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuApagarTela(int32_t T);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuPosicao(int32_t T, int32_t line, int32_t column);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuAbreSerial(int32_t T, int32_t mode);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuFechaSerial(int32_t T, int32_t mode);
+/* bytes: n bytes, zero bytes allowed; null when n is 0. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuSerial(int32_t T, const uint8_t* bytes, int32_t n);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuPrint(int32_t T, uint8_t character);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuAciona(int32_t T, int32_t code);
+/* Discards bytes already waiting from the terminal, then asks for its configuration
+ * record, which arrives through ZuGetStr. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuGset(int32_t T);
+/* Announces a configuration record; the record follows with ZuSend. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuSset(int32_t T);
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuSend(int32_t T, const uint8_t* bytes, int32_t n);
+/* Drops what the link holds about the terminal: its slot is freed and its connection
+ * closed once the frames already queued for it have gone out. */
+ZUCOMM_API uint8_t ZUCOMM_CALL ZuApagainfo(int32_t T);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZUCOMM_H */
