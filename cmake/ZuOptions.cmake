@@ -8,7 +8,7 @@ foreach(octet ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4
   endif()
 endforeach()
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
 if(ZU_SANITIZE)
   string(REPLACE ";" "," _zu_san "${ZU_SANITIZE}")
