@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The sanitizer runs of ./test:
+#   - AddressSanitizer + UBSan build: every test;
+#   - ThreadSanitizer build: the threaded tests (labels link, emulator, tsan).
+# Benchmarks are left out of both builds. ZU_SANITIZERS=0 skips them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "${ZU_SANITIZERS:-1}" = 0 ] && exit 0
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp"
+
+echo "== AddressSanitizer + UBSan build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZU_SANITIZE='address;undefined' -DZU_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ctest --output-on-failure -j "$jobs")
+
+echo "== ThreadSanitizer build (threaded tests)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZU_SANITIZE=thread -DZU_BUILD_BENCH=OFF >/dev/null
+labels='^(link|emulator|tsan)$'
+mapfile -t targets < <(cd build-tsan && ctest -N -L "$labels" | awk '/Test +#/{print $3}')
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
+  (cd build-tsan && ctest --output-on-failure -j "$jobs" -L "$labels")
+fi
