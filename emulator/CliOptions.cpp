@@ -1,0 +1,175 @@
+#include "emulator/CliOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace zu::emu {
+
+namespace {
+
+int parseInt(const std::string& text, const std::string& what, int low, int high) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || value < low || value > high)
+        throw std::invalid_argument(what + " must be a number from " + std::to_string(low) +
+                                    " to " + std::to_string(high) + ", not '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+Display parseDisplay(const std::string& text) {
+    if (text == "16x2") return Display::D16x2;
+    if (text == "40x2") return Display::D40x2;
+    if (text == "20x4") return Display::D20x4;
+    throw std::invalid_argument("display must be 16x2, 40x2 or 20x4, not '" + text + "'");
+}
+
+Keyboard parseKeyboard(const std::string& text) {
+    if (text == "16") return Keyboard::Keys16;
+    if (text == "20") return Keyboard::Keys20;
+    if (text == "numeric") return Keyboard::Numeric;
+    if (text == "qwerty") return Keyboard::Qwerty;
+    if (text == "ps2") return Keyboard::Ps2;
+    throw std::invalid_argument("keyboard must be 16, 20, numeric, qwerty or ps2, not '" + text +
+                                "'");
+}
+
+CliOptions parseCli(const std::vector<std::string>& args) {
+    CliOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw std::invalid_argument(name + " needs a value");
+            return args[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue) throw std::invalid_argument(name + " takes no value");
+        };
+        if (name == "--help") flag(), o.help = true;
+        else if (name == "--host") o.terminal.host = value();
+        else if (name == "--port")
+            o.terminal.port = static_cast<uint16_t>(parseInt(value(), "--port", 1, 65535));
+        else if (name == "--number") o.terminal.number = parseInt(value(), "--number", 0, 255);
+        else if (name == "--count") o.count = parseInt(value(), "--count", 1, 256);
+        else if (name == "--display") o.terminal.display = parseDisplay(value());
+        else if (name == "--keyboard") o.terminal.keyboard = parseKeyboard(value());
+        else if (name == "--config") o.configFile = value();
+        else if (name == "--heartbeat")
+            o.terminal.heartbeatMs = parseInt(value(), "--heartbeat", 10, 600000);
+        else if (name == "--weight") o.weight = value();
+        else if (name == "--type") o.typed.push_back(value());
+        else if (name == "--barcode") o.barcodes.push_back(value());
+        else if (name == "--stdin") flag(), o.readStdin = true;
+        else if (name == "--exit-at-eof") flag(), o.exitAtEof = true;
+        else if (name == "--status") flag(), o.status = true;
+        else if (name == "--duration") o.durationMs = parseInt(value(), "--duration", 1, 1 << 30);
+        else if (name == "--print") {
+            const std::string mode = value();
+            if (mode == "changes") o.print = CliOptions::Print::Changes;
+            else if (mode == "none") o.print = CliOptions::Print::None;
+            else if (mode.rfind("every=", 0) == 0) {
+                o.print = CliOptions::Print::Every;
+                o.printEveryMs = parseInt(mode.substr(6), "--print every=", 10, 3600000);
+            } else {
+                throw std::invalid_argument("--print must be changes, none or every=MS, not '" +
+                                            mode + "'");
+            }
+        } else {
+            throw std::invalid_argument("unknown option '" + args[i] + "' (see --help)");
+        }
+    }
+    if (o.terminal.number + o.count - 1 > 255)
+        throw std::invalid_argument("--number plus --count must stay within terminal numbers "
+                                    "0..255");
+    if (o.exitAtEof && !o.readStdin)
+        throw std::invalid_argument("--exit-at-eof needs --stdin");
+    return o;
+}
+
+InputCommand parseInputLine(const std::string& line) {
+    InputCommand c;
+    if (line.empty() || line[0] != ':') {
+        c.text = line;
+        return c;
+    }
+    if (line.rfind("::", 0) == 0) {  // a line of keys that starts with ':'
+        c.text = line.substr(1);
+        return c;
+    }
+    const auto space = line.find(' ');
+    const std::string word = line.substr(1, space == std::string::npos ? std::string::npos
+                                                                        : space - 1);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (word == "barcode") {
+        c.kind = InputCommand::Kind::Barcode;
+        c.text = rest;
+    } else if (word == "key") {
+        c.kind = InputCommand::Kind::Key;
+        c.number = parseInt(rest, ":key", 0, 255);
+    } else if (word == "to") {
+        c.kind = InputCommand::Kind::To;
+        c.number = rest == "all" ? -1 : parseInt(rest, ":to", 0, 255);
+    } else if (word == "weight") {
+        c.kind = InputCommand::Kind::Weight;
+        c.text = rest;
+    } else if (word == "show") {
+        c.kind = InputCommand::Kind::Show;
+    } else if (word == "quit") {
+        c.kind = InputCommand::Kind::Quit;
+    } else {
+        throw std::invalid_argument("unknown command ':" + word + "'");
+    }
+    return c;
+}
+
+std::string cliHelp() {
+    return R"(Usage: zuemu [options]
+Emulates network microterminals that connect to the terminal link (zucomm).
+
+Connection and terminal:
+  --host HOST          host to connect to (default 127.0.0.1)
+  --port PORT          TCP port of the link (default 1001)
+  --number N           terminal number 0..255 (default 1)
+  --count C            run C terminals numbered N, N+1, ... in this process (default 1)
+  --display D          16x2 (default), 40x2 or 20x4
+  --keyboard K         16 (default), 20, numeric, qwerty or ps2
+  --config FILE        configuration record (182..255 bytes) read from FILE; default: a
+                       built-in 183-byte record that follows --display and --keyboard
+  --heartbeat MS       heartbeat interval in milliseconds (default 2000)
+  --weight TEXT        the scale's answer to a query, CR LF added (default "  1.234kg")
+
+Input (to every terminal unless ":to" selects one):
+  --type TEXT          type TEXT as keys, one key per character (repeatable)
+  --barcode CODE       send CODE as one barcode burst (repeatable)
+  --stdin              read lines from standard input:
+                         TEXT            type TEXT as keys (nothing is added for the line end)
+                         ::TEXT          type ":TEXT" as keys
+                         :barcode CODE   send CODE as one barcode burst
+                         :key N          press the key with code N (0..255), e.g. :key 13
+                         :to N | :to all send the following input to terminal N, or to all
+                         :weight TEXT    set the scale's answer (CR LF added)
+                         :show           print every display now
+                         :quit           end the program
+  --exit-at-eof        end the program when standard input ends (needs --stdin)
+  Keys typed before the host has welcomed a terminal are sent once it has.
+
+Output:
+  --print MODE         changes (default): print a display when it changes;
+                       every=MS: print every display every MS milliseconds; none
+  --status             print link state changes (connected and slot, refused, rebooting)
+  --duration MS        end the program after MS milliseconds
+  --help               show this text
+
+The program ends cleanly on SIGINT or SIGTERM. The configuration record is never printed.
+)";
+}
+
+}  // namespace zu::emu

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/Types.h"
+
+namespace zu::emu {
+
+struct CliOptions {
+    TerminalOptions terminal;  // number = the first terminal's number
+    int count = 1;
+    std::string configFile;
+    std::optional<std::string> weight;  // CR LF appended
+    std::vector<std::string> typed;     // --type texts, in order
+    std::vector<std::string> barcodes;  // --barcode codes, in order
+    bool readStdin = false;
+    bool exitAtEof = false;
+    enum class Print { Changes, None, Every } print = Print::Changes;
+    int printEveryMs = 0;
+    bool status = false;
+    int durationMs = 0;  // 0: run until a signal (or end of input with --exit-at-eof)
+    bool help = false;
+};
+
+// Parses the arguments after the program name. Throws std::invalid_argument with a
+// message for the user.
+CliOptions parseCli(const std::vector<std::string>& args);
+
+std::string cliHelp();
+
+// One line of standard input, as the --stdin mode reads it.
+struct InputCommand {
+    enum class Kind { Keys, Barcode, Key, To, Weight, Show, Quit } kind = Kind::Keys;
+    std::string text;  // Keys, Barcode, Weight
+    int number = -1;   // Key: the code; To: the terminal number, -1 for all
+};
+// Throws std::invalid_argument for a line it cannot understand.
+InputCommand parseInputLine(const std::string& line);
+
+Display parseDisplay(const std::string& text);
+Keyboard parseKeyboard(const std::string& text);
+
+}  // namespace zu::emu

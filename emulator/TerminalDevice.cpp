@@ -1,0 +1,120 @@
+#include "emulator/TerminalDevice.h"
+
+#include <algorithm>
+
+#include "emulator/ConfigRecord.h"
+#include "protocol/Payloads.h"
+
+namespace zu::emu {
+
+namespace {
+
+std::span<const uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view textOf(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(const TerminalOptions& options)
+    : m_display(options.display),
+      m_keyboard(options.keyboard),
+      m_serialLog(options.logLimit),
+      m_parallelLog(options.logLimit),
+      m_record(options.config.empty() ? record::makeDefault(options) : options.config) {}
+
+TerminalDevice::Outcome TerminalDevice::handle(const proto::Frame& frame,
+                                               std::vector<uint8_t>& reply) {
+    using proto::FrameType;
+    const auto& p = frame.payload;
+    switch (frame.type) {
+        case FrameType::DisplayText:
+            m_display.writeText(textOf(p));
+            break;
+        case FrameType::DisplayChar:
+            if (!p.empty()) m_display.writeChar(p[0]);
+            break;
+        case FrameType::DisplayClear:
+            m_display.clear();
+            break;
+        case FrameType::Cursor:
+            if (auto position = proto::parseCursor(p))
+                m_display.moveCursor(position->line, position->column);
+            break;
+        case FrameType::SerialOpen:
+            m_serialOpen = true;
+            break;
+        case FrameType::SerialClose:
+            m_serialOpen = false;
+            break;
+        case FrameType::SerialData: {
+            // The bytes leave the port whether it was opened or not: the host sends line
+            // ends and the scale query without opening it.
+            m_serialLog.append(textOf(p));
+            const auto queries = std::count(p.begin(), p.end(), kScaleQuery);
+            for (long i = 0; i < queries; ++i) {
+                ++m_scaleQueries;
+                proto::appendSplitFrames(reply, FrameType::Data, bytesOf(m_weight));
+            }
+            break;
+        }
+        case FrameType::Parallel:
+            m_parallelLog.append(textOf(p));
+            break;
+        case FrameType::Actuate:
+            if (auto code = proto::parseI32(p)) {
+                if (*code == kActuateOn) m_actuationOn = true;
+                if (*code == kActuateOff) m_actuationOn = false;
+            }
+            break;
+        case FrameType::ConfigRequest:
+            proto::appendSplitFrames(reply, FrameType::Data, bytesOf(m_record));
+            break;
+        case FrameType::ConfigAnnounce:
+            m_announced = true;
+            break;
+        case FrameType::SendData:
+            // Raw bytes without an announce have no use on this terminal.
+            if (!m_announced) break;
+            m_announced = false;
+            if (!record::validSize(p.size())) {
+                ++m_rejectedConfigWrites;
+                break;
+            }
+            applyRecord(p);
+            return Outcome::ConfigWritten;
+        default:
+            break;
+    }
+    return Outcome::Handled;
+}
+
+void TerminalDevice::applyRecord(const std::vector<uint8_t>& bytes) {
+    m_record.assign(textOf(bytes));
+    m_lastConfigWrite = m_record;
+    ++m_configWrites;
+    // The terminal restarts with the new record: display and keyboard follow it, the
+    // outputs come up off.
+    m_keyboard = record::keyboardOf(m_record);
+    m_display.setDisplay(record::displayOf(m_record));
+    m_serialOpen = false;
+    m_actuationOn = false;
+}
+
+void TerminalDevice::appendKeys(std::vector<uint8_t>& out, std::string_view codes) {
+    while (!codes.empty()) {
+        const auto chunk = codes.substr(0, proto::kMaxKeysPerFrame);
+        proto::appendFrame(out, proto::FrameType::Keys, bytesOf(chunk));
+        codes.remove_prefix(chunk.size());
+    }
+}
+
+void TerminalDevice::setWeight(std::string weightLine) {
+    if (weightLine.size() > proto::kMaxPayload) weightLine.resize(proto::kMaxPayload);
+    m_weight = std::move(weightLine);
+}
+
+}  // namespace zu::emu

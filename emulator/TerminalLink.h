@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <asio.hpp>
+#include <deque>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "emulator/Liveness.h"
+#include "emulator/TerminalDevice.h"
+#include "emulator/Types.h"
+
+namespace zu::emu {
+
+class Connection;
+
+// A terminal's device and its connection to the host. The device, the link state and
+// the counters are guarded by `mutex`; everything else belongs to the I/O thread.
+class TerminalLink : public std::enable_shared_from_this<TerminalLink> {
+public:
+    static constexpr size_t kMaxPendingKeys = 4096;
+
+    TerminalLink(asio::io_context& io, TerminalOptions options);
+
+    // Both run on any thread; the work is posted to the I/O thread.
+    void start();
+    void stop();
+    void dropConnection();
+    void queueKeys(std::string_view codes);
+
+    // Getters' view, under the lock.
+    template <typename F>
+    auto read(F&& f) const {
+        std::lock_guard lock(m_mutex);
+        return f();
+    }
+
+    const TerminalOptions& options() const { return m_options; }
+    const TerminalDevice& device() const { return m_device; }
+    TerminalDevice& device() { return m_device; }
+    LinkState state() const { return m_state; }
+    int slot() const { return m_slot; }
+    int refuseReason() const { return m_refuseReason; }
+    int reconnects() const { return m_reconnects; }
+    uint64_t revision() const { return m_revision; }
+    void setChangeListener(std::function<void()> listener);
+    // Records a change made under the lock and tells the listener (I/O thread only).
+    void changed();
+
+    // Called by a Connection on the I/O thread.
+    void connected(Connection* connection);
+    void welcomed(Connection* connection, int slot);
+    void refused(Connection* connection, int reason);
+    void lost(Connection* connection, bool rebooting);
+    std::mutex& mutex() const { return m_mutex; }
+    asio::io_context& io() { return m_io; }
+
+private:
+    void dial();
+    void retryAfter(std::chrono::milliseconds delay);
+    void flushKeys();
+    void setState(LinkState state);
+
+    asio::io_context& m_io;
+    const TerminalOptions m_options;
+
+    mutable std::mutex m_mutex;
+    TerminalDevice m_device;
+    LinkState m_state = LinkState::Connecting;
+    int m_slot = -1;
+    int m_refuseReason = 0;
+    int m_reconnects = 0;
+    uint64_t m_revision = 0;
+    std::string m_pendingKeys;
+    std::function<void()> m_listener;
+
+    // I/O thread only.
+    std::shared_ptr<Connection> m_connection;
+    asio::steady_timer m_retryTimer;
+    std::chrono::milliseconds m_backoff;
+    bool m_stopped = false;
+    bool m_dialled = false;
+};
+
+// One TCP connection attempt and its life: dial, HELLO, frames both ways, heartbeats.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    explicit Connection(std::shared_ptr<TerminalLink> link);
+
+    void start();
+    void close();
+    // Closes once the frames already queued have gone out (at most one second later).
+    void closeWhenSent();
+    void send(std::vector<uint8_t> bytes);
+    bool welcomed() const;
+
+private:
+    void fail(bool rebooting = false);
+    void read();
+    void write();
+    void armTimer();
+    void onBytes(size_t n);
+
+    std::shared_ptr<TerminalLink> m_link;
+    asio::ip::tcp::resolver m_resolver;
+    asio::ip::tcp::socket m_socket;
+    asio::steady_timer m_timer;
+    Liveness m_liveness;
+    std::unique_ptr<class HostStream> m_stream;
+    std::deque<std::vector<uint8_t>> m_queue;
+    bool m_writing = false;
+    bool m_connected = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    std::array<uint8_t, 4096> m_readBuffer{};
+};
+
+}  // namespace zu::emu

@@ -1,0 +1,196 @@
+// zuemu: runs emulated terminals from the command line (see zuemu --help).
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "emulator/CliOptions.h"
+#include "emulator/Emulator.h"
+#include "emulator/ScreenText.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) {
+    g_stop = 1;
+}
+
+using namespace zu::emu;
+using Clock = std::chrono::steady_clock;
+
+std::string readRecordFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::invalid_argument("cannot read configuration file '" + path + "'");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Shown {
+    uint64_t revision = ~uint64_t{0};
+    std::vector<std::string> lines;
+    LinkState state = LinkState::Stopped;
+    int slot = -2;
+};
+
+class Runner {
+public:
+    Runner(const CliOptions& options) : m_options(options) {
+        TerminalOptions base = options.terminal;
+        if (!options.configFile.empty()) base.config = readRecordFile(options.configFile);
+        for (int i = 0; i < options.count; ++i) {
+            TerminalOptions t = base;
+            t.number = base.number + i;
+            Terminal& terminal = m_emulator.add(t);
+            if (options.weight) terminal.setWeight(*options.weight + "\r\n");
+            for (const auto& text : options.typed) terminal.typeKeys(text);
+            for (const auto& code : options.barcodes) terminal.typeBarcode(code);
+        }
+    }
+
+    // Returns false when the program should end.
+    bool handleLine(const std::string& line) {
+        InputCommand command;
+        try {
+            command = parseInputLine(line);
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "zuemu: " << e.what() << "\n";
+            return true;
+        }
+        switch (command.kind) {
+            case InputCommand::Kind::Quit: return false;
+            case InputCommand::Kind::To:
+                m_target = command.number;
+                return true;
+            case InputCommand::Kind::Show:
+                for (Terminal* t : m_emulator.terminals())
+                    std::cout << renderScreen(t->number(), t->displayLines());
+                std::cout.flush();
+                return true;
+            default: break;
+        }
+        for (Terminal* t : m_emulator.terminals()) {
+            if (m_target >= 0 && t->number() != m_target) continue;
+            switch (command.kind) {
+                case InputCommand::Kind::Keys: t->typeKeys(command.text); break;
+                case InputCommand::Kind::Barcode: t->typeBarcode(command.text); break;
+                case InputCommand::Kind::Key: t->pressKey(static_cast<uint8_t>(command.number)); break;
+                case InputCommand::Kind::Weight: t->setWeight(command.text + "\r\n"); break;
+                default: break;
+            }
+        }
+        return true;
+    }
+
+    void report(bool force) {
+        for (Terminal* t : m_emulator.terminals()) {
+            Shown& shown = m_shown[t->number()];
+            if (m_options.status) {
+                const LinkState state = t->state();
+                const int slot = t->slot();
+                if (state != shown.state || slot != shown.slot) {
+                    std::cerr << "[" << t->number() << "] " << linkStateName(state);
+                    if (state == LinkState::Connected) std::cerr << ", slot " << slot;
+                    if (state == LinkState::Refused) std::cerr << ", reason " << t->refuseReason();
+                    std::cerr << "\n";
+                    shown.state = state;
+                    shown.slot = slot;
+                }
+            }
+            if (m_options.print == CliOptions::Print::None) continue;
+            const uint64_t revision = t->revision();
+            if (!force && revision == shown.revision) continue;
+            shown.revision = revision;
+            auto lines = t->displayLines();
+            if (!force && lines == shown.lines) continue;
+            shown.lines = lines;
+            std::cout << renderScreen(t->number(), lines);
+        }
+        std::cout.flush();
+    }
+
+private:
+    const CliOptions& m_options;
+    Emulator m_emulator;
+    std::map<int, Shown> m_shown;
+    int m_target = -1;
+};
+
+int run(const CliOptions& options) {
+    Runner runner(options);
+    const auto start = Clock::now();
+    auto lastPrint = start;
+    std::string pending;
+    bool inputOpen = options.readStdin;
+    bool quit = false;
+    while (!g_stop && !quit) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&fd, inputOpen ? 1 : 0, 50);
+        if (ready > 0 && inputOpen) {
+            char buffer[4096];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) {
+                pending.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                inputOpen = false;
+                if (!pending.empty()) pending += '\n';
+                if (options.exitAtEof) quit = true;
+            }
+            for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!runner.handleLine(line)) {
+                    quit = true;
+                    break;
+                }
+            }
+        }
+        const auto now = Clock::now();
+        if (options.print == CliOptions::Print::Every) {
+            if (now - lastPrint >= std::chrono::milliseconds(options.printEveryMs)) {
+                lastPrint = now;
+                runner.report(true);
+            }
+        } else {
+            runner.report(false);
+        }
+        if (options.durationMs > 0 && now - start >= std::chrono::milliseconds(options.durationMs))
+            break;
+    }
+    // The emulator's destructor still sends what is queued before it closes.
+    runner.report(false);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CliOptions options;
+    try {
+        options = parseCli(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "zuemu: " << e.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << cliHelp();
+        return 0;
+    }
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return run(options);
+    } catch (const std::exception& e) {
+        std::cerr << "zuemu: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "emulator/CliOptions.h"
+#include "emulator/ScreenText.h"
+
+namespace zu::emu {
+namespace {
+
+TEST(CliOptions, ParsesEveryOption) {
+    const auto o = parseCli({"--host", "10.0.0.5", "--port=1234", "--number", "200", "--count",
+                             "56", "--display", "20x4", "--keyboard", "qwerty", "--heartbeat",
+                             "500", "--type", "12", "--type=3", "--barcode", "789", "--stdin",
+                             "--exit-at-eof", "--print", "every=250", "--status", "--weight",
+                             " 2.000kg", "--duration", "1000"});
+    EXPECT_EQ(o.terminal.host, "10.0.0.5");
+    EXPECT_EQ(o.terminal.port, 1234);
+    EXPECT_EQ(o.terminal.number, 200);
+    EXPECT_EQ(o.count, 56);
+    EXPECT_EQ(o.terminal.display, Display::D20x4);
+    EXPECT_EQ(o.terminal.keyboard, Keyboard::Qwerty);
+    EXPECT_EQ(o.terminal.heartbeatMs, 500);
+    EXPECT_EQ(o.typed, (std::vector<std::string>{"12", "3"}));
+    EXPECT_EQ(o.barcodes, (std::vector<std::string>{"789"}));
+    EXPECT_TRUE(o.readStdin);
+    EXPECT_TRUE(o.exitAtEof);
+    EXPECT_EQ(o.print, CliOptions::Print::Every);
+    EXPECT_EQ(o.printEveryMs, 250);
+    EXPECT_TRUE(o.status);
+    EXPECT_EQ(o.weight, " 2.000kg");
+    EXPECT_EQ(o.durationMs, 1000);
+}
+
+TEST(CliOptions, RejectsBadInputWithAMessage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "0"},        {"--port", "65536"},     {"--port", "12x"},
+        {"--number", "256"},    {"--number", "250", "--count", "7"},
+        {"--display", "16x4"},  {"--keyboard", "dvorak"}, {"--bogus"},
+        {"--type"},             {"--exit-at-eof"},       {"--print", "sometimes"},
+        {"--status=yes"},
+    };
+    for (const auto& args : cases) EXPECT_THROW(parseCli(args), std::invalid_argument) << args[0];
+    EXPECT_NO_THROW(parseCli({"--number", "250", "--count", "6"}));
+}
+
+TEST(CliOptions, InputLines) {
+    using K = InputCommand::Kind;
+    struct Case {
+        std::string line;
+        K kind;
+        std::string text;
+        int number;
+    };
+    const Case cases[] = {
+        {"123", K::Keys, "123", -1},
+        {"", K::Keys, "", -1},
+        {"::quit", K::Keys, ":quit", -1},
+        {":barcode 7891234", K::Barcode, "7891234", -1},
+        {":barcode  with blank", K::Barcode, " with blank", -1},
+        {":key 13", K::Key, "", 13},
+        {":to 7", K::To, "", 7},
+        {":to all", K::To, "", -1},
+        {":weight  3.000kg", K::Weight, " 3.000kg", -1},
+        {":show", K::Show, "", -1},
+        {":quit", K::Quit, "", -1},
+    };
+    for (const auto& c : cases) {
+        const auto command = parseInputLine(c.line);
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.text, c.text) << c.line;
+        EXPECT_EQ(command.number, c.number) << c.line;
+    }
+    for (const char* bad : {":key 256", ":key", ":to x", ":jump"})
+        EXPECT_THROW(parseInputLine(bad), std::invalid_argument) << bad;
+}
+
+TEST(ScreenText, ConvertsWindows1252AndHidesControlBytes) {
+    EXPECT_EQ(consoleText("Ol\xE1 \x80\x81\x01\x7F"), "Ol\xC3\xA1 \xE2\x82\xAC...");
+    EXPECT_EQ(renderScreen(7, {"ab", "  "}), "[7] +--+\n[7] |ab|\n[7] |  |\n[7] +--+\n");
+}
+
+}  // namespace
+}  // namespace zu::emu
