@@ -1,0 +1,105 @@
+#include "console/KeyPanel.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPalette>
+
+#include "app/core/Guard.h"
+#include "app/core/IntConv.h"
+#include "app/core/UserError.h"
+#include "app/core/Win1252.h"
+#include "ui/Controls.h"
+#include "ui/Fonts.h"
+
+namespace zu {
+
+namespace {
+// The selection keeps its highlight while another control has the focus.
+void keepSelectionVisible(QWidget* edit) {
+    QPalette palette = edit->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    edit->setPalette(palette);
+}
+}  // namespace
+
+KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
+    GBLeDados = ui::makeGroupBox(parent, "GBLeDados", "Dados enviados pelo Terminal",
+                                 QRect(19, 213, 384, 116), ui::msSansSerif(11, true));
+
+    // Created in focus order: CBecoa, MMteclas, Button1.
+    CBecoa = new QCheckBox("Ecoa no Display", GBLeDados);
+    CBecoa->setObjectName("CBecoa");
+    CBecoa->setGeometry(253, 71, 105, 17);
+    CBecoa->setFont(ui::msSansSerif(11));
+    CBecoa->setChecked(true);
+
+    MMteclas = new QPlainTextEdit(GBLeDados);
+    MMteclas->setObjectName("MMteclas");
+    MMteclas->setGeometry(3, 16, 230, 91);
+    MMteclas->setFont(ui::msSansSerif(12));
+    MMteclas->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MMteclas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MMteclas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::setTextColor(MMteclas, Qt::red);
+    keepSelectionVisible(MMteclas);
+    ctx.MMteclas = MMteclas;
+
+    Button1 = new QPushButton("Limpa Lista", GBLeDados);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(252, 32, 99, 25);
+    Button1->setFont(ui::msSansSerif(13, true));
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { Button1Click(); }); });
+}
+
+void KeyPanel::Timer1OnTimer() {
+    // The error box runs its own event loop and this timer keeps ticking inside it.
+    if (m_errorBoxOpen) return;
+    try {
+        pollSlots();
+    } catch (const UserError& e) {
+        m_errorBoxOpen = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_errorBoxOpen};
+        m_ctx.messages.showError(e.text());
+    }
+}
+
+void KeyPanel::pollSlots() {
+    Link& link = m_ctx.link;
+    const unsigned slotCount = m_ctx.estado.NTerm;
+    // A free slot is polled with the terminal number of the slot before it.
+    uint8_t terminal = 0;
+    for (unsigned slot = 0; slot < slotCount; ++slot) {
+        const std::string id = link.ZuIDInfo(static_cast<uint8_t>(slot));
+        if (!id.empty()) terminal = static_cast<uint8_t>(StrToInt(fromWin1252(id)));
+        const uint8_t key = link.ZuGet(terminal);
+        if (key == 0) continue;
+        if (CBecoa->isChecked()) link.ZuExibirCaracter(terminal, key);
+        // Appending one block keeps the list fast with tens of thousands of lines.
+        MMteclas->appendPlainText(keyListLine(key, fromWin1252(id)));
+    }
+}
+
+void KeyPanel::Button1Click() { MMteclas->clear(); }
+
+QChar KeyPanel::keyListChar(uint8_t code) {
+    // LF and CR would start a new line in the list; their control pictures keep one
+    // line per key and still tell the two apart.
+    if (code == 10) return QChar(0x240A);  // ␊
+    if (code == 13) return QChar(0x240D);  // ␍
+    return win1252Char(code);
+}
+
+QString KeyPanel::keyListLine(uint8_t code, const QString& terminalText) {
+    return keyListChar(code) + QStringLiteral(" - chr(") + QString::number(code) +
+           QStringLiteral(") - Term.:") + terminalText;
+}
+
+}  // namespace zu

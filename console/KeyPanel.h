@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "app/core/AppContext.h"
+
+class QCheckBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace zu {
+
+// "Dados enviados pelo Terminal": the key list MMteclas, the echo switch and the
+// 50 ms key poll that fills the list from every slot of the link.
+class KeyPanel final : public QObject {
+public:
+    // Builds the group box and its controls on the tab page and sets ctx.MMteclas.
+    KeyPanel(QWidget* parent, AppContext& ctx);
+
+    // Tick of Timer1: one ZuIDInfo and one ZuGet per slot, echo and list each key.
+    // A terminal-number text that fails conversion ends the tick with the error box;
+    // ticks that come while that box is open are skipped, so boxes never pile up.
+    void Timer1OnTimer();
+    // "Limpa Lista": empties the key list.
+    void Button1Click();
+
+    // One key-list line: the key's character, " - chr(", the code, ") - Term.:", the text.
+    static QString keyListLine(uint8_t code, const QString& terminalText);
+    // The character a key code shows as in the list (see the .cpp for 10 and 13).
+    static QChar keyListChar(uint8_t code);
+
+    QGroupBox* GBLeDados;
+    QCheckBox* CBecoa;
+    QPlainTextEdit* MMteclas;
+    QPushButton* Button1;
+
+private:
+    void pollSlots();
+
+    AppContext& m_ctx;
+    bool m_errorBoxOpen = false;
+};
+
+}  // namespace zu

@@ -1,0 +1,288 @@
+// The key poll: which terminal each slot is polled with, echo, the list line, failures.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "console/KeyPanel.h"
+#include "tests/console/ConsoleTestUtil.h"
+#include "tests/support/TestContext.h"
+#include "ui/DefaultButton.h"
+
+using zu::KeyPanel;
+using zu::test::boxStrings;
+using zu::test::callStrings;
+using zu::test::memoLines;
+
+namespace {
+
+struct KeyQueue {
+    uint8_t terminal;
+    std::vector<uint8_t> keys;
+};
+
+struct PollCase {
+    std::vector<std::string> slotIds;  // ZuIDInfo text per slot; NTerm is their count
+    std::vector<KeyQueue> keys;
+    bool echo = true;
+    QStringList calls;  // one tick
+    QStringList lines;  // MMteclas after the tick
+};
+
+// A panel on the shared test context, slots and keys scripted.
+struct Poll {
+    explicit Poll(const std::vector<std::string>& slotIds = {}) {
+        t.estado.NTerm = static_cast<uint8_t>(slotIds.size());
+        for (size_t s = 0; s < slotIds.size(); ++s)
+            t.link.setSlot(static_cast<uint8_t>(s), "10.0.0." + std::to_string(s), slotIds[s]);
+    }
+    zu::test::TestContext t;
+    KeyPanel panel{&t.window, t.ctx};
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PollCase)
+
+class KeyPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pollTick_data();
+    void pollTick();
+    void echoGoesOutBeforeTheLineIsListed();
+    void oneKeyPerSlotPerTick();
+    void badTerminalTextEndsTheTickWithTheErrorBox();
+    void errorBoxesDoNotPileUp();
+    void ticksDuringAnotherHandlersBoxStillPoll();
+    void everyKeyCodeKeepsOneLinePerKey();
+    void limpaListaEmptiesTheList();
+    void enterInTheKeyListPressesTheDefaultButton();
+    void controlsAsBuilt();
+};
+
+void KeyPanelTest::pollTick_data() {
+    QTest::addColumn<PollCase>("c");
+    auto row = [](const char* name, PollCase c) { QTest::newRow(name) << c; };
+
+    row("no slots: no link call", {{}, {}, true, {}, {}});
+    row("free slots before a terminal are polled as 0",
+        {{"", "", "4"},
+         {},
+         true,
+         {"ZuIDInfo(0)", "ZuGet(0)", "ZuIDInfo(1)", "ZuGet(0)", "ZuIDInfo(2)", "ZuGet(4)"},
+         {}});
+    row("a free slot after a terminal is polled with its number",
+        {{"4", ""},
+         {{4, {65, 66}}},
+         true,
+         {"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 65)", "ZuIDInfo(1)", "ZuGet(4)",
+          "ZuExibirCaracter(4, 66)"},
+         {"A - chr(65) - Term.:4", "B - chr(66) - Term.:"}});
+    row("300 polls and echoes 44 but lists 300",
+        {{"300"},
+         {{44, {65}}},
+         true,
+         {"ZuIDInfo(0)", "ZuGet(44)", "ZuExibirCaracter(44, 65)"},
+         {"A - chr(65) - Term.:300"}});
+    row("a leading blank is kept in the line",
+        {{" 7"},
+         {{7, {49}}},
+         true,
+         {"ZuIDInfo(0)", "ZuGet(7)", "ZuExibirCaracter(7, 49)"},
+         {"1 - chr(49) - Term.: 7"}});
+    row("hexadecimal and negative texts take their low byte",
+        {{"$10", "-1"},
+         {{16, {97}}, {255, {122}}},
+         true,
+         {"ZuIDInfo(0)", "ZuGet(16)", "ZuExibirCaracter(16, 97)", "ZuIDInfo(1)", "ZuGet(255)",
+          "ZuExibirCaracter(255, 122)"},
+         {"a - chr(97) - Term.:$10", "z - chr(122) - Term.:-1"}});
+    row("echo off lists without sending",
+        {{"7", "9"},
+         {{7, {65}}, {9, {66}}},
+         false,
+         {"ZuIDInfo(0)", "ZuGet(7)", "ZuIDInfo(1)", "ZuGet(9)"},
+         {"A - chr(65) - Term.:7", "B - chr(66) - Term.:9"}});
+    row("key 0 gives no line and no echo",
+        {{"7"}, {{7, {0}}}, true, {"ZuIDInfo(0)", "ZuGet(7)"}, {}});
+    row("codes above 127 show as Windows-1252",
+        {{"7", "8"},
+         {{7, {231}}, {8, {128}}},
+         true,
+         {"ZuIDInfo(0)", "ZuGet(7)", "ZuExibirCaracter(7, 231)", "ZuIDInfo(1)", "ZuGet(8)",
+          "ZuExibirCaracter(8, 128)"},
+         {QString::fromUtf8("ç - chr(231) - Term.:7"), QString::fromUtf8("€ - chr(128) - Term.:8")}});
+}
+
+void KeyPanelTest::pollTick() {
+    QFETCH(PollCase, c);
+    Poll p(c.slotIds);
+    for (const auto& q : c.keys) p.t.link.queueKeys(q.terminal, q.keys);
+    p.panel.CBecoa->setChecked(c.echo);
+
+    p.panel.Timer1OnTimer();
+
+    QCOMPARE(callStrings(p.t.link), c.calls);
+    QCOMPARE(memoLines(p.panel.MMteclas), c.lines);
+    QVERIFY(p.t.messages.boxes.empty());
+}
+
+void KeyPanelTest::echoGoesOutBeforeTheLineIsListed() {
+    Poll p({"7"});
+    p.t.link.queueKeys(7, {65});
+    QStringList linesAtEcho;
+    p.t.link.onCall([&](const zu::LinkCall& call) {
+        if (call.op == "ZuExibirCaracter") linesAtEcho = memoLines(p.panel.MMteclas);
+    });
+
+    p.panel.Timer1OnTimer();
+
+    QVERIFY(!p.t.link.calls("ZuExibirCaracter").empty());
+    QCOMPARE(linesAtEcho, QStringList{});
+    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:7"});
+}
+
+void KeyPanelTest::oneKeyPerSlotPerTick() {
+    Poll p({"7"});
+    p.t.link.queueKeys(7, {65, 66, 67});
+
+    p.panel.Timer1OnTimer();
+    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:7"});
+    p.panel.Timer1OnTimer();
+    p.panel.Timer1OnTimer();
+    p.panel.Timer1OnTimer();  // nothing left: no fourth line
+    QCOMPARE(memoLines(p.panel.MMteclas),
+             (QStringList{"A - chr(65) - Term.:7", "B - chr(66) - Term.:7", "C - chr(67) - Term.:7"}));
+    QCOMPARE(p.t.link.calls("ZuGet").size(), size_t{4});
+}
+
+void KeyPanelTest::badTerminalTextEndsTheTickWithTheErrorBox() {
+    Poll p({"4", "x", "5"});
+    p.t.link.queueKeys(4, {65, 66});
+    p.t.link.queueKeys(5, {67});
+
+    p.panel.Timer1OnTimer();
+
+    QCOMPARE(callStrings(p.t.link),
+             (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 65)", "ZuIDInfo(1)"}));
+    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:4"});
+    QCOMPARE(boxStrings(p.t.messages), QStringList{"E:'x' is not a valid integer value."});
+
+    // The next tick starts again at slot 0 and stops at the same slot.
+    p.t.link.clearCalls();
+    p.panel.Timer1OnTimer();
+    QCOMPARE(callStrings(p.t.link),
+             (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 66)", "ZuIDInfo(1)"}));
+    QCOMPARE(p.t.messages.errors().size(), 2);
+}
+
+void KeyPanelTest::errorBoxesDoNotPileUp() {
+    Poll p({"4", "x"});
+    p.t.link.queueKeys(4, {65, 66, 67});
+    int ticksWhileOpen = 0;
+    size_t callsBefore = 0;
+    size_t callsAfter = 0;
+    p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) {
+        if (ticksWhileOpen > 0) return;  // a pile-up would recurse here; stop it
+        ++ticksWhileOpen;
+        callsBefore = p.t.link.calls().size();
+        for (int i = 0; i < 5; ++i) p.panel.Timer1OnTimer();  // the box's own event loop
+        callsAfter = p.t.link.calls().size();
+    };
+
+    p.panel.Timer1OnTimer();
+
+    QCOMPARE(ticksWhileOpen, 1);
+    QCOMPARE(p.t.messages.boxes.size(), size_t{1});
+    QCOMPARE(callsAfter, callsBefore);  // the held-back ticks did not poll
+    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:4"});
+
+    // Once the box is closed the poll runs again (and fails again at the same slot).
+    p.t.messages.whileOpen = nullptr;
+    p.panel.Timer1OnTimer();
+    QCOMPARE(p.t.messages.boxes.size(), size_t{2});
+    QCOMPARE(memoLines(p.panel.MMteclas),
+             (QStringList{"A - chr(65) - Term.:4", "B - chr(66) - Term.:4"}));
+}
+
+void KeyPanelTest::ticksDuringAnotherHandlersBoxStillPoll() {
+    Poll p({"7"});
+    p.t.link.queueKeys(7, {65});
+    p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) { p.panel.Timer1OnTimer(); };
+
+    p.t.messages.showMessage("another handler's message");
+
+    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:7"});
+}
+
+void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
+    Poll p({"7"});
+    std::vector<uint8_t> codes;
+    for (int code = 0; code <= 255; ++code) codes.push_back(static_cast<uint8_t>(code));
+    p.t.link.queueKeys(7, codes);
+
+    for (int tick = 0; tick <= 256; ++tick) p.panel.Timer1OnTimer();
+
+    const QStringList lines = memoLines(p.panel.MMteclas);
+    QCOMPARE(lines.size(), 255);  // code 0 gives none
+    QCOMPARE(p.panel.MMteclas->toPlainText().split(u'\n').size(), 255);
+    for (int code = 1; code <= 255; ++code) {
+        const QString suffix = QStringLiteral(" - chr(%1) - Term.:7").arg(code);
+        QVERIFY2(lines[code - 1].endsWith(suffix), qPrintable(lines[code - 1]));
+        QCOMPARE(lines[code - 1].size(), suffix.size() + 1);
+    }
+    QCOMPARE(lines[9], QString::fromUtf8("␊ - chr(10) - Term.:7"));
+    QCOMPARE(lines[12], QString::fromUtf8("␍ - chr(13) - Term.:7"));
+    QCOMPARE(lines[64], QStringLiteral("A - chr(65) - Term.:7"));
+}
+
+void KeyPanelTest::limpaListaEmptiesTheList() {
+    Poll p({"7"});
+    p.t.link.queueKeys(7, {65, 66});
+    p.panel.Timer1OnTimer();
+    QCOMPARE(memoLines(p.panel.MMteclas).size(), 1);
+
+    p.panel.Button1->click();
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QString());
+
+    // The next key is the first line again, not below an empty one.
+    p.panel.Timer1OnTimer();
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("B - chr(66) - Term.:7"));
+}
+
+void KeyPanelTest::enterInTheKeyListPressesTheDefaultButton() {
+    Poll p;
+    auto* BtIniciar = new QPushButton("Iniciar Sistema", &p.t.window);
+    int presses = 0;
+    connect(BtIniciar, &QPushButton::clicked, [&] { ++presses; });
+    zu::ui::DefaultButton::install(&p.t.window, BtIniciar);
+    p.panel.MMteclas->setPlainText("abc");
+    p.panel.MMteclas->moveCursor(QTextCursor::End);
+
+    QTest::keyClick(p.panel.MMteclas, Qt::Key_Return);
+    QTest::keyClick(p.panel.MMteclas, Qt::Key_Enter, Qt::KeypadModifier);
+
+    QCOMPARE(presses, 2);
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+}
+
+void KeyPanelTest::controlsAsBuilt() {
+    Poll p;
+    QCOMPARE(p.t.ctx.MMteclas, p.panel.MMteclas);
+    QCOMPARE(p.panel.GBLeDados->parentWidget(), &p.t.window);
+    QCOMPARE(p.panel.GBLeDados->title(), QStringLiteral("Dados enviados pelo Terminal"));
+    QCOMPARE(p.panel.GBLeDados->geometry(), QRect(19, 213, 384, 116));
+    QCOMPARE(p.panel.MMteclas->geometry(), QRect(3, 16, 230, 91));
+    QCOMPARE(p.panel.MMteclas->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!p.panel.MMteclas->isReadOnly());
+    QCOMPARE(p.panel.MMteclas->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(p.panel.CBecoa->text(), QStringLiteral("Ecoa no Display"));
+    QVERIFY(p.panel.CBecoa->isChecked());
+    QCOMPARE(p.panel.Button1->text(), QStringLiteral("Limpa Lista"));
+    QCOMPARE(p.t.window.findChild<QPushButton*>("Button1"), p.panel.Button1);
+}
+
+QTEST_MAIN(KeyPanelTest)
+#include "KeyPanelTest.moc"
