@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zu::test {
+
+struct ProcessResult {
+    int exitCode = -1;   // -1 when it did not exit normally
+    std::string out;     // everything it wrote to standard output
+};
+
+// Runs a program with an argument list (no shell), waits for it and collects its output.
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args);
+
+// Starts a program in the background with its output discarded; returns its process id.
+pid_t spawnProcess(const std::string& program, const std::vector<std::string>& args);
+
+// Ends a process started by spawnProcess and reaps it.
+void stopProcess(pid_t pid);
+
+}  // namespace zu::test

@@ -1,0 +1,63 @@
+#include "tests/zutftp/TftpdServer.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/zutftp/TestProcess.h"
+
+namespace zu::test {
+
+namespace {
+
+using udp = asio::ip::udp;
+
+const auto kLoopback = asio::ip::make_address("127.0.0.1");
+
+unsigned short freeUdpPort() {
+    asio::io_context io;
+    udp::socket s(io, udp::endpoint(kLoopback, 0));
+    return s.local_endpoint().port();
+}
+
+bool portTaken(unsigned short port) {
+    asio::io_context io;
+    udp::socket s(io, udp::v4());
+    std::error_code ec;
+    s.bind(udp::endpoint(kLoopback, port), ec);
+    return ec == asio::error::address_in_use;
+}
+
+}  // namespace
+
+TftpdServer::TftpdServer(const std::filesystem::path& uploadDir) : m_dir(uploadDir) {}
+
+TftpdServer::~TftpdServer() { stopProcess(m_pid); }
+
+std::string TftpdServer::skipReason() {
+    if (access(kProgram, X_OK) != 0) return std::string(kProgram) + " (tftpd-hpa) is not installed";
+    if (geteuid() != 0) return "tftpd-hpa must run as root (it changes its root directory)";
+    return {};
+}
+
+bool TftpdServer::start() {
+    using namespace std::chrono_literals;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_port = freeUdpPort();
+        m_pid = spawnProcess(kProgram, {"--foreground", "--address",
+                                        "127.0.0.1:" + std::to_string(m_port), "--create",
+                                        "--secure", "--user", "root", m_dir.string()});
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (portTaken(m_port)) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        stopProcess(m_pid);
+        m_pid = -1;
+    }
+    return false;
+}
+
+}  // namespace zu::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace zu::test {
+
+// Debian's tftpd-hpa serving one upload folder on 127.0.0.1 at a free port, for as long as
+// the object lives. It needs root (it changes its root directory); skipReason() says why it
+// cannot run here, empty when it can.
+class TftpdServer {
+public:
+    static constexpr const char* kProgram = "/usr/sbin/in.tftpd";
+
+    explicit TftpdServer(const std::filesystem::path& uploadDir);
+    ~TftpdServer();
+    TftpdServer(const TftpdServer&) = delete;
+    TftpdServer& operator=(const TftpdServer&) = delete;
+
+    static std::string skipReason();
+
+    // Starts the server; false when it did not bind its port within a few seconds.
+    bool start();
+    unsigned short port() const { return m_port; }
+
+private:
+    std::filesystem::path m_dir;
+    unsigned short m_port = 0;
+    pid_t m_pid = -1;
+};
+
+}  // namespace zu::test

@@ -1,0 +1,68 @@
+#include "tools/zutftp/CommandLine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace zu::tftp {
+
+namespace {
+
+bool parseNumber(const std::string& text, long min, long max, long& value) {
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= min && value <= max;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+std::string usageText() { return "Uso: zutftp -i <endereço> put <arquivo>"; }
+
+std::variant<PutCommand, UsageError> parseCommandLine(const std::vector<std::string>& args) {
+    PutCommand cmd;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!positional.empty() || a.size() < 2 || a[0] != '-') {
+            // Everything from the address on is positional, so a file named "-x" still works.
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "-i") continue;
+        if (a != "-p" && a != "-t" && a != "-r")
+            return UsageError{"Erro: opção desconhecida \"" + a + "\". " + usageText()};
+        if (i + 1 >= args.size())
+            return UsageError{"Erro: falta o valor da opção " + a + ". " + usageText()};
+        long v = 0;
+        const std::string& value = args[++i];
+        if (a == "-p") {
+            if (!parseNumber(value, 1, 65535, v))
+                return UsageError{"Erro: porta inválida \"" + value + "\""};
+            cmd.options.port = static_cast<uint16_t>(v);
+        } else if (a == "-t") {
+            if (!parseNumber(value, 1, 60000, v))
+                return UsageError{"Erro: tempo de espera inválido \"" + value + "\""};
+            cmd.options.timeout = std::chrono::milliseconds(v);
+        } else {
+            if (!parseNumber(value, 0, 100, v))
+                return UsageError{"Erro: número de reenvios inválido \"" + value + "\""};
+            cmd.options.retries = static_cast<int>(v);
+        }
+    }
+    if (positional.size() != 3) return UsageError{"Erro: argumentos inválidos. " + usageText()};
+    const std::string verb = lower(positional[1]);
+    if (verb == "get") return UsageError{"Erro: zutftp só envia arquivos (put). " + usageText()};
+    if (verb != "put")
+        return UsageError{"Erro: comando desconhecido \"" + positional[1] + "\". " + usageText()};
+    cmd.host = positional[0];
+    cmd.localPath = positional[2];
+    return cmd;
+}
+
+}  // namespace zu::tftp

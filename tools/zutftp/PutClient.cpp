@@ -1,0 +1,224 @@
+#include "tools/zutftp/PutClient.h"
+
+#include <array>
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace zu::tftp {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A UDP socket with a receive that gives up after a time-out (Asio's blocking-with-timeout
+// pattern: run the context for at most the time-out, then cancel).
+class TimedSocket {
+public:
+    explicit TimedSocket(const asio::ip::udp& protocol) : m_socket(m_io) {
+        m_socket.open(protocol);
+        m_socket.bind(Endpoint(protocol, 0));
+    }
+
+    void send(const Datagram& d) {
+        std::error_code ec;  // a lost send is a lost packet: the time-out resends it
+        m_socket.send_to(asio::buffer(d.bytes), d.to, 0, ec);
+    }
+
+    // Returns the datagram's size, or nothing when the time-out ran out first.
+    std::optional<std::size_t> receive(Endpoint& from, Clock::duration timeout, std::error_code& ec) {
+        std::optional<std::size_t> got;
+        ec.clear();
+        m_socket.async_receive_from(asio::buffer(m_buffer), from,
+                                    [&](const std::error_code& e, std::size_t n) {
+                                        if (!e) got = n;
+                                        else if (e != asio::error::operation_aborted) ec = e;
+                                    });
+        m_io.restart();
+        m_io.run_for(timeout);
+        if (!m_io.stopped()) {
+            m_socket.cancel();
+            m_io.run();
+        }
+        return got;
+    }
+
+    std::span<const uint8_t> data(std::size_t n) const { return {m_buffer.data(), n}; }
+
+private:
+    asio::io_context m_io;
+    asio::ip::udp::socket m_socket;
+    std::array<uint8_t, 65536> m_buffer{};
+};
+
+// Windows reports an earlier datagram's ICMP "port unreachable" on the next receive; that is
+// no reason to stop waiting for the answer.
+bool isTransientReceiveError(const std::error_code& ec) {
+    return ec == asio::error::connection_refused || ec == asio::error::connection_reset;
+}
+
+PutResult fromSession(const PutSession& session) {
+    PutResult r;
+    r.bytes = session.bytesAcknowledged();
+    if (session.state() == SessionState::Succeeded) return r;
+    r.kind = PutResult::Kind::Transfer;
+    r.failure = session.failure();
+    r.serverErrorCode = session.serverErrorCode();
+    r.serverErrorText = session.serverErrorText();
+    return r;
+}
+
+std::optional<Endpoint> resolve(const std::string& host, uint16_t port, std::string& detail) {
+    std::error_code ec;
+    const auto address = asio::ip::make_address(host, ec);
+    if (!ec) return Endpoint(address, port);
+    asio::io_context io;
+    asio::ip::udp::resolver resolver(io);
+    const auto results = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || results.empty()) {
+        detail = ec ? ec.message() : std::string("no address");
+        return std::nullopt;
+    }
+    for (const auto& entry : results)
+        if (entry.endpoint().address().is_v4()) return entry.endpoint();
+    return results.begin()->endpoint();
+}
+
+std::string formatSeconds(std::chrono::duration<double> d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", d.count());
+    return text;
+}
+
+}  // namespace
+
+std::string remoteNameOf(const std::string& localPath) {
+    return std::filesystem::path(localPath).filename().string();
+}
+
+PutResult putFile(const std::string& host, const std::string& localPath,
+                  const ClientOptions& options, std::ostream& progress) {
+    PutResult result;
+    const auto started = Clock::now();
+
+    std::error_code fsError;
+    const std::filesystem::path path(localPath);
+    if (localPath.empty() || !std::filesystem::exists(path, fsError)) {
+        result.kind = fsError && fsError != std::errc::no_such_file_or_directory
+                          ? PutResult::Kind::LocalUnreadable
+                          : PutResult::Kind::LocalMissing;
+        result.detail = fsError.message();
+        return result;
+    }
+    if (std::filesystem::is_directory(path, fsError)) {
+        result.kind = PutResult::Kind::LocalUnreadable;
+        result.detail = std::make_error_code(std::errc::is_a_directory).message();
+        return result;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int err = errno;
+        result.kind = PutResult::Kind::LocalUnreadable;
+        result.detail = std::generic_category().message(err ? err : EACCES);
+        return result;
+    }
+
+    const auto server = resolve(host, options.port, result.detail);
+    if (!server) {
+        result.kind = PutResult::Kind::BadAddress;
+        return result;
+    }
+
+    try {
+        TimedSocket socket(server->protocol());
+        PutSession session(*server, remoteNameOf(localPath), file,
+                           {options.blockSize, options.retries});
+        const auto deadline = started + options.totalBound;
+        auto resendAt = Clock::now() + options.timeout;
+        auto act = [&](const Reaction& r) {
+            for (const auto& d : r.send) socket.send(d);
+            if (r.restartTimer) resendAt = Clock::now() + options.timeout;
+        };
+
+        progress << "zutftp: enviando " << localPath << " para " << server->address().to_string()
+                 << ':' << server->port() << std::endl;
+        act(session.start());
+        while (session.state() == SessionState::Running) {
+            const auto now = Clock::now();
+            if (now >= deadline) {
+                act(session.abandon());
+                break;
+            }
+            if (now >= resendAt) {
+                progress << "zutftp: sem resposta, reenviando" << std::endl;
+                act(session.onTimeout());
+                continue;
+            }
+            Endpoint from;
+            std::error_code ec;
+            const auto size = socket.receive(from, std::min(resendAt, deadline) - now, ec);
+            if (size) {
+                act(session.onDatagram(from, socket.data(*size)));
+            } else if (ec && !isTransientReceiveError(ec)) {
+                result.kind = PutResult::Kind::Network;
+                result.detail = ec.message();
+                result.elapsed = Clock::now() - started;
+                return result;
+            }
+        }
+        result = fromSession(session);
+        if (session.state() == SessionState::Failed && session.failure() == Failure::LocalRead)
+            result.detail = std::generic_category().message(EIO);
+    } catch (const std::system_error& e) {
+        result.kind = PutResult::Kind::Network;
+        result.detail = e.code().message();
+    }
+    result.elapsed = Clock::now() - started;
+    return result;
+}
+
+std::string outcomeLine(const PutResult& r, const std::string& host, const std::string& localPath) {
+    using Kind = PutResult::Kind;
+    switch (r.kind) {
+    case Kind::Sent:
+        return "Enviado com sucesso: " + std::to_string(r.bytes) + " bytes em " +
+               formatSeconds(r.elapsed) + " s";
+    case Kind::LocalMissing:
+        return "Erro: arquivo local não encontrado: \"" + localPath + "\"";
+    case Kind::LocalUnreadable:
+        return "Erro: não foi possível ler o arquivo local \"" + localPath + "\": " + r.detail;
+    case Kind::BadAddress:
+        return "Erro: endereço inválido \"" + host + "\": " + r.detail;
+    case Kind::Network:
+        return "Erro de rede: " + r.detail;
+    case Kind::Transfer:
+        break;
+    }
+    switch (r.failure) {
+    case Failure::NoAnswer:
+        return "Erro: sem resposta do servidor " + host + " (tempo esgotado)";
+    case Failure::Stalled:
+        return "Erro: o servidor " + host + " parou de responder após " + std::to_string(r.bytes) +
+               " bytes";
+    case Failure::ServerError:
+        return "Erro do servidor " + host + ": código " + std::to_string(r.serverErrorCode) +
+               ": " + r.serverErrorText;
+    case Failure::LocalRead:
+        return "Erro: falha de leitura do arquivo local \"" + localPath + "\" após " +
+               std::to_string(r.bytes) + " bytes";
+    case Failure::Protocol:
+        return "Erro: resposta inválida do servidor " + host;
+    case Failure::TotalTimeout:
+        return "Erro: tempo total esgotado após " + std::to_string(r.bytes) + " bytes enviados";
+    case Failure::None:
+        break;
+    }
+    return "Erro: falha desconhecida";
+}
+
+}  // namespace zu::tftp

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "tools/zutftp/PutSession.h"
+
+namespace zu::tftp {
+
+struct ClientOptions {
+    uint16_t port = 69;                              // the server's request port
+    std::chrono::milliseconds timeout{1000};         // wait for one answer before a resend
+    int retries = 5;                                 // resends of one packet
+    std::chrono::milliseconds totalBound{15000};     // the whole transfer, answer or not
+    std::size_t blockSize = 512;
+};
+
+// How a put ended, with what the first output line needs.
+struct PutResult {
+    enum class Kind {
+        Sent,
+        LocalMissing,     // no such local file
+        LocalUnreadable,  // it exists but cannot be opened or read
+        BadAddress,       // the address names no host
+        Network,          // the socket could not be opened or used
+        Transfer,         // the session failed: see failure
+    };
+    Kind kind = Kind::Sent;
+    Failure failure = Failure::None;
+    uint16_t serverErrorCode = 0;
+    std::string serverErrorText;
+    std::string detail;  // the system's error text for LocalUnreadable, BadAddress, Network
+    uint64_t bytes = 0;  // acknowledged by the server
+    std::chrono::duration<double> elapsed{0};
+};
+
+// Uploads localPath to host (numeric address or name) under the file's base name.
+// Progress goes to the given stream.
+PutResult putFile(const std::string& host, const std::string& localPath,
+                  const ClientOptions& options, std::ostream& progress);
+
+// The first output line: the outcome, in the user's language.
+std::string outcomeLine(const PutResult& result, const std::string& host,
+                        const std::string& localPath);
+
+// The remote file name: the local path's last component.
+std::string remoteNameOf(const std::string& localPath);
+
+}  // namespace zu::tftp
