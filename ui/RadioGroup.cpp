@@ -1,0 +1,89 @@
+#include "ui/RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "ui/Controls.h"
+
+namespace zu::ui {
+namespace {
+
+// Room kept for the caption above the items and for the frame on the other sides.
+constexpr int kCaptionRoom = 13;
+constexpr int kFrameRoom = 4;
+
+}  // namespace
+
+RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns,
+                       QWidget* parent)
+    : QGroupBox(title, parent), m_group(new QButtonGroup(this)), m_columns(std::max(1, columns)) {
+    setWhiteBackground(this);
+
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        button->setObjectName(QStringLiteral("item%1").arg(i));
+        m_group->addButton(button, i);
+        m_items.push_back(button);
+    }
+    m_group->setExclusive(true);
+    layoutItems();
+}
+
+int RadioGroup::itemIndex() const { return m_group->checkedId(); }
+
+void RadioGroup::setItemIndex(int index) {
+    if (m_items.empty()) return;
+    const QSignalBlocker blocker(m_group);
+    if (index < 0) {
+        // An exclusive group refuses to uncheck its checked button.
+        m_group->setExclusive(false);
+        for (QRadioButton* button : m_items) {
+            const QSignalBlocker buttonBlocker(button);
+            button->setChecked(false);
+        }
+        m_group->setExclusive(true);
+        return;
+    }
+    QRadioButton* button = m_items[static_cast<size_t>(std::min(index, count() - 1))];
+    const QSignalBlocker buttonBlocker(button);
+    button->setChecked(true);
+}
+
+QRadioButton* RadioGroup::item(int index) const {
+    if (index < 0 || index >= count()) return nullptr;
+    return m_items[static_cast<size_t>(index)];
+}
+
+void RadioGroup::setItemFont(const QFont& font) {
+    for (QRadioButton* button : m_items) button->setFont(font);
+    layoutItems();
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    layoutItems();
+}
+
+void RadioGroup::layoutItems() {
+    if (m_items.empty()) return;
+    const int rows = (count() + m_columns - 1) / m_columns;
+    const int left = kFrameRoom + 4;
+    const int top = kCaptionRoom;
+    const int usableWidth = std::max(1, width() - left - kFrameRoom);
+    const int usableHeight = std::max(1, height() - top - kFrameRoom);
+    const int columnWidth = usableWidth / m_columns;
+    const int rowHeight = usableHeight / rows;
+    const int itemHeight = std::min(rowHeight, m_items.front()->fontMetrics().height() + 4);
+    for (int i = 0; i < count(); ++i) {
+        const int column = i / rows;
+        const int row = i % rows;
+        const int y = top + row * rowHeight + (rowHeight - itemHeight) / 2;
+        m_items[static_cast<size_t>(i)]->setGeometry(left + column * columnWidth, y, columnWidth,
+                                                     itemHeight);
+    }
+}
+
+}  // namespace zu::ui
