@@ -103,7 +103,9 @@ TEST_F(LinkTest, SendsHeartbeatsWhenIdleAndDropsASilentHost) {
     EXPECT_TRUE(host.ended(0));
     EXPECT_GE(host.count(0, FrameType::Heartbeat), 2);
     for (const auto& f : host.frames(0)) {
-        if (f.type == FrameType::Heartbeat) EXPECT_TRUE(f.payload.empty());
+        if (f.type == FrameType::Heartbeat) {
+            EXPECT_TRUE(f.payload.empty());
+        }
     }
     EXPECT_GE(t.reconnects(), 1);
 }
