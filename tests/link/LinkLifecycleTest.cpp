@@ -1,0 +1,169 @@
+// Opening, closing and settings of the link; what a closed link answers.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "LinkFixture.h"
+
+namespace zu::test {
+namespace {
+
+void expectInert()
+{
+    EXPECT_EQ(ZuNterm(), 0);
+    EXPECT_EQ(porta(), "");
+    EXPECT_EQ(atvInfo(), "");
+    for (int slot : {0, 1, 255}) {
+        EXPECT_EQ(ipInfo(static_cast<uint8_t>(slot)), "");
+        EXPECT_EQ(idInfo(static_cast<uint8_t>(slot)), "");
+    }
+    EXPECT_EQ(ZuGet(0), 0);
+    EXPECT_EQ(getStr(0), "");
+    const uint8_t byte = 5;
+    EXPECT_EQ(ZuExibirCaracter(0, 'a'), 0);
+    EXPECT_EQ(ZuExibirTexto(0, "x"), 0);
+    EXPECT_EQ(ZuExibirTexto(0, nullptr), 0);
+    EXPECT_EQ(ZuApagarTela(0), 0);
+    EXPECT_EQ(ZuPosicao(0, 1, 1), 0);
+    EXPECT_EQ(ZuAbreSerial(0, 0), 0);
+    EXPECT_EQ(ZuFechaSerial(0, 0), 0);
+    EXPECT_EQ(ZuSerial(0, &byte, 1), 0);
+    EXPECT_EQ(ZuSerial(0, nullptr, 0), 0);
+    EXPECT_EQ(ZuPrint(0, 'a'), 0);
+    EXPECT_EQ(ZuAciona(0, 51), 0);
+    EXPECT_EQ(ZuGset(0), 0);
+    EXPECT_EQ(ZuSset(0), 0);
+    EXPECT_EQ(ZuSend(0, &byte, 1), 0);
+    EXPECT_EQ(ZuApagainfo(0), 0);
+}
+
+TEST_F(LinkTest, ClosedLinkAnswersEverythingWithNothing)
+{
+    ZuClose();  // before any open
+    ZuClose();  // and twice in a row
+    expectInert();
+
+    open();
+    TestPeer peer;
+    ASSERT_EQ(join(peer, 3), 0);
+    ZuClose();
+    ZuClose();
+    expectInert();
+    EXPECT_TRUE(peer.waitClosed());
+}
+
+TEST_F(LinkTest, OpenReportsSlotsAndTheAssignedPort)
+{
+    open({.slots = "7"});
+    EXPECT_EQ(ZuNterm(), 7);
+    EXPECT_EQ(porta(), std::to_string(m_port));
+    EXPECT_EQ(atvInfo(), "0");
+    // Opening an open link is accepted and changes nothing.
+    EXPECT_NE(ConfigZu(0, 0), 0);
+    EXPECT_EQ(porta(), std::to_string(m_port));
+    TestPeer peer;
+    EXPECT_EQ(join(peer, 1), 0);
+}
+
+TEST_F(LinkTest, SlotCountSettingFallsBackToTheDefaultWhenUnusable)
+{
+    struct Case {
+        const char* value;
+        int slots;
+    };
+    const Case cases[] = {{nullptr, 32}, {"", 32}, {"0", 32}, {"256", 32}, {"-1", 32}, {"abc", 32},
+                          {"12x", 32},   {"1", 1},  {"255", 255}, {"40", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        open({.slots = c.value});
+        EXPECT_EQ(ZuNterm(), c.slots);
+        ZuClose();
+    }
+}
+
+TEST_F(LinkTest, OpenFailsWhenItCannotListen)
+{
+    // A port somebody else listens on.
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(other, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(other, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string takenPort = std::to_string(ntohs(address.sin_port));
+
+    struct Case {
+        const char* port;
+        const char* bind;
+    };
+    const Case cases[] = {
+        {takenPort.c_str(), "127.0.0.1"},
+        {"abc", "127.0.0.1"},
+        {"65536", "127.0.0.1"},
+        {"0", "300.1.1.1"},
+        {"0", "localhost"},
+        {"0", "192.0.2.1"},  // not an address of this machine
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " " + c.bind);
+        ::setenv("ZUCOMM_PORT", c.port, 1);
+        ::setenv("ZUCOMM_BIND", c.bind, 1);
+        EXPECT_EQ(ConfigZu(0, 0), 0);
+        expectInert();
+        ZuClose();
+    }
+    ::close(other);
+
+    // Nothing is left half open: the next open with good settings works.
+    open();
+    TestPeer peer;
+    EXPECT_EQ(join(peer, 9), 0);
+}
+
+TEST_F(LinkTest, ReopensAfreshManyTimes)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        open({.slots = "3"});
+        TestPeer a, b;
+        ASSERT_EQ(join(a, 10), 0);
+        ASSERT_EQ(join(b, 11), 1);
+        EXPECT_TRUE(stillWorks(b, 11));
+        ZuClose();
+        EXPECT_TRUE(a.waitClosed());
+        EXPECT_TRUE(b.waitClosed());
+        EXPECT_EQ(idInfo(0), "");
+    }
+}
+
+TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses)
+{
+    open();
+    TestPeer peer;
+    ASSERT_EQ(join(peer, 1), 0);
+    int sockets = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    ASSERT_NE(dir, nullptr);
+    while (dirent* entry = ::readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        char target[PATH_MAX] = {};
+        const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        if (::readlink(path.c_str(), target, sizeof target - 1) <= 0 || std::string(target).rfind("socket:", 0) != 0)
+            continue;
+        ++sockets;
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "fd " << fd;
+    }
+    ::closedir(dir);
+    EXPECT_GE(sockets, 3);  // the listener, the accepted socket, the peer
+}
+
+}  // namespace
+}  // namespace zu::test

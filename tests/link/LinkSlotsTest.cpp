@@ -1,0 +1,127 @@
+// Slot order, hello answers and the duplicate terminal number rules.
+#include "LinkFixture.h"
+
+namespace zu::test {
+namespace {
+
+TEST_F(LinkTest, SlotsAreTakenAndFreedLowestFirst)
+{
+    open({.slots = "4"});
+    TestPeer t10, t11, t12, t13, t14;
+    EXPECT_EQ(join(t10, 10), 0);
+    EXPECT_EQ(join(t11, 11), 1);
+    EXPECT_EQ(join(t12, 12), 2);
+    EXPECT_EQ(atvInfo(), "3");
+    for (uint8_t slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(idInfo(slot), std::to_string(10 + slot));
+        EXPECT_EQ(ipInfo(slot), "127.0.0.1");
+    }
+    EXPECT_EQ(idInfo(3), "");
+    EXPECT_EQ(ipInfo(3), "");
+
+    // A disconnect frees its slot; the next terminal takes the lowest free one.
+    t11.close();
+    ASSERT_TRUE(waitFor([] { return idInfo(1).empty(); }));
+    EXPECT_EQ(ipInfo(1), "");
+    EXPECT_EQ(atvInfo(), "2");
+    t10.reset();
+    ASSERT_TRUE(waitFor([] { return idInfo(0).empty(); }));
+    EXPECT_EQ(join(t13, 13), 0);
+    EXPECT_EQ(join(t14, 0), 1);
+    EXPECT_EQ(idInfo(0), "13");
+    EXPECT_EQ(idInfo(1), "0");
+    EXPECT_EQ(idInfo(2), "12");
+    EXPECT_EQ(atvInfo(), "3");
+    // A slot number past the last slot is simply empty.
+    EXPECT_EQ(idInfo(200), "");
+}
+
+TEST_F(LinkTest, HelloAnswers)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> payload;
+        int reason;  // REFUSE reason, or -1 for a close without answer
+    };
+    const Case cases[] = {
+        {"version 2", {'Z', 'U', 2, 5, 0, 0}, 1},
+        {"version 0", {'Z', 'U', 0, 5, 0, 0}, 1},
+        {"bad mark", {'Z', 'X', 1, 5, 0, 0}, 4},
+        {"unknown display", {'Z', 'U', 1, 5, 3, 0}, 4},
+        {"unknown keyboard", {'Z', 'U', 1, 5, 0, 5}, 4},
+        {"hello too short", {'Z', 'U', 1, 5, 0}, -1},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peer;
+        ASSERT_TRUE(peer.connect(m_port));
+        ASSERT_TRUE(peer.sendFrame(proto::FrameType::Hello, c.payload));
+        EXPECT_EQ(refusal(peer), c.reason);
+        EXPECT_TRUE(peer.waitClosed());
+        EXPECT_EQ(atvInfo(), "0");
+    }
+    TestPeer good;
+    EXPECT_EQ(join(good, 255), 0);
+    EXPECT_EQ(idInfo(0), "255");
+}
+
+TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection)
+{
+    open();
+    TestPeer other, first, second;
+    ASSERT_EQ(join(other, 1), 0);
+    ASSERT_EQ(join(first, 5), 1);
+    ASSERT_TRUE(first.sendKeys("old"));
+    ASSERT_TRUE(waitFor([] { return ZuGet(5) == 'o'; }));
+
+    // The terminal reconnects (say after a Wi-Fi drop) while its old socket still looks alive.
+    EXPECT_EQ(join(second, 5), 1);
+    EXPECT_TRUE(first.waitClosed());
+    EXPECT_EQ(atvInfo(), "2");
+    EXPECT_EQ(idInfo(1), "5");
+    // Keys of the old connection left with it; the new one is the terminal now.
+    EXPECT_EQ(ZuGet(5), 0);
+    EXPECT_TRUE(stillWorks(second, 5));
+    EXPECT_TRUE(stillWorks(other, 1));
+}
+
+TEST_F(LinkTest, SameNumberFromAnotherAddressIsRefusedWhileTheFirstLives)
+{
+    open();
+    TestPeer first, intruder;
+    ASSERT_EQ(join(first, 5), 0);
+    ASSERT_TRUE(intruder.connect(m_port, "127.0.0.2"));
+    ASSERT_TRUE(intruder.sendHello(5));
+    EXPECT_EQ(refusal(intruder), 2);
+    EXPECT_TRUE(intruder.waitClosed());
+    EXPECT_EQ(atvInfo(), "1");
+    EXPECT_EQ(ipInfo(0), "127.0.0.1");
+    EXPECT_TRUE(stillWorks(first, 5));
+
+    // Once the first is gone, the number is free for any address.
+    first.close();
+    ASSERT_TRUE(waitFor([] { return atvInfo() == "0"; }));
+    TestPeer moved;
+    EXPECT_EQ(join(moved, 5, "127.0.0.2"), 0);
+    EXPECT_EQ(ipInfo(0), "127.0.0.2");
+    EXPECT_EQ(idInfo(0), "5");
+}
+
+TEST_F(LinkTest, ConnectionBeyondTheLastSlotIsRefused)
+{
+    open({.slots = "2"});
+    TestPeer a, b, c;
+    ASSERT_EQ(join(a, 1), 0);
+    ASSERT_EQ(join(b, 2), 1);
+    ASSERT_TRUE(c.connect(m_port));
+    ASSERT_TRUE(c.sendHello(3));
+    EXPECT_EQ(refusal(c), 3);
+    EXPECT_TRUE(c.waitClosed());
+    EXPECT_EQ(atvInfo(), "2");
+    EXPECT_TRUE(stillWorks(a, 1));
+    EXPECT_TRUE(stillWorks(b, 2));
+}
+
+}  // namespace
+}  // namespace zu::test

@@ -1,0 +1,330 @@
+#include "zucomm/Connection.h"
+
+#include <algorithm>
+
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+
+namespace zu::comm {
+
+using proto::FrameType;
+
+Connection::Connection(asio::ip::tcp::socket socket, LinkContext& context, std::string peerIp)
+    : m_socket(std::move(socket)),
+      m_timer(context.io),
+      m_context(context),
+      m_peerIp(std::move(peerIp)),
+      m_owner(context.nextOwner++)
+{
+    ++m_context.connectionsWithoutSlot;
+    m_acceptedAt = m_lastReceived = m_lastSent = Clock::now();
+}
+
+void Connection::start()
+{
+    armTimer();
+    doRead();
+}
+
+// --- Peer: any thread -------------------------------------------------------------------
+
+void Connection::send(std::vector<uint8_t> frames)
+{
+    asio::post(m_context.io, [self = shared_from_this(), frames = std::move(frames)]() mutable {
+        self->queue(std::move(frames));
+    });
+}
+
+void Connection::closeAfterFlush()
+{
+    asio::post(m_context.io, [self = shared_from_this()] {
+        // The slot is already free: the frames from here on belong to nobody.
+        self->m_holdsSlot = false;
+        self->beginFlush();
+    });
+}
+
+void Connection::drop()
+{
+    asio::post(m_context.io, [self = shared_from_this()] { self->closeNow(); });
+}
+
+// --- Reading ----------------------------------------------------------------------------
+
+void Connection::doRead()
+{
+    m_socket.async_read_some(asio::buffer(m_readBuffer),
+                             [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
+                                 self->onRead(ec, n);
+                             });
+}
+
+void Connection::onRead(const std::error_code& ec, std::size_t n)
+{
+    if (m_state == State::Closed)
+        return;
+    if (ec) {
+        closeNow();  // peer closed or reset; a partial frame dies with it
+        return;
+    }
+    m_lastReceived = Clock::now();
+    if (m_state == State::Flushing || m_state == State::Lingering) {
+        doRead();  // closing: what the peer still says is discarded
+        return;
+    }
+    m_decoder.feed(std::span<const uint8_t>(m_readBuffer.data(), n));
+    proto::Frame frame;
+    for (;;) {
+        const auto result = m_decoder.next(frame);
+        if (result == proto::FrameDecoder::Result::Incomplete)
+            break;
+        if (result == proto::FrameDecoder::Result::Error) {
+            closeNow();
+            return;
+        }
+        if (!handleFrame(frame))
+            break;
+    }
+    if (m_state != State::Closed)
+        doRead();
+}
+
+bool Connection::handleFrame(const proto::Frame& frame)
+{
+    if (proto::validateFrame(frame, proto::Direction::TerminalToHost) != proto::FrameCheck::Ok) {
+        closeNow();
+        return false;
+    }
+    if (m_state == State::AwaitingHello) {
+        if (frame.type != FrameType::Hello) {
+            closeNow();
+            return false;
+        }
+        handleHello(frame);
+        return m_state == State::Active;
+    }
+    if (m_state != State::Active)
+        return false;
+
+    SlotTable::Push pushed = SlotTable::Push::Ok;
+    switch (frame.type) {
+    case FrameType::Heartbeat:
+        break;
+    case FrameType::Keys:
+        pushed = m_context.table.pushKeys(m_slot, m_owner, frame.payload);
+        break;
+    case FrameType::Data:
+        pushed = m_context.table.pushData(m_slot, m_owner, frame.payload);
+        break;
+    default:  // a second HELLO
+        closeNow();
+        return false;
+    }
+    if (pushed == SlotTable::Push::Overflow) {
+        closeNow();  // a peer that floods past its queue bound is dropped
+        return false;
+    }
+    return true;
+}
+
+void Connection::handleHello(const proto::Frame& frame)
+{
+    const auto hello = proto::parseHello(frame.payload);
+    if (!hello || !proto::hasKnownTypes(*hello)) {
+        refuse(proto::RefuseReason::BadHello);
+        return;
+    }
+    if (hello->version != proto::kVersion) {
+        refuse(proto::RefuseReason::VersionNotSupported);
+        return;
+    }
+    auto claim = m_context.table.claim(m_owner, hello->terminal, hello->display, hello->keyboard, m_peerIp,
+                                       shared_from_this());
+    switch (claim.outcome) {
+    case SlotTable::Outcome::Welcome:
+        if (claim.replaced)
+            claim.replaced->drop();
+        leaveUnclaimed();
+        m_state = State::Active;
+        m_holdsSlot = true;
+        m_slot = claim.slot;
+        queue(proto::encodeFrame(FrameType::Welcome, proto::welcomePayload({proto::kVersion, claim.slot})));
+        armTimer();
+        break;
+    case SlotTable::Outcome::NumberHeldElsewhere:
+        refuse(proto::RefuseReason::NumberHeldElsewhere);
+        break;
+    case SlotTable::Outcome::NoFreeSlot:
+        refuse(proto::RefuseReason::NoFreeSlot);
+        break;
+    case SlotTable::Outcome::Closed:
+        closeNow();
+        break;
+    }
+}
+
+void Connection::refuse(proto::RefuseReason reason)
+{
+    queue(proto::encodeFrame(FrameType::Refuse, proto::refusePayload(reason)));
+    beginFlush();
+}
+
+// --- Writing ----------------------------------------------------------------------------
+
+void Connection::queue(std::vector<uint8_t> frames)
+{
+    if (m_state == State::Closed || m_state == State::Lingering || frames.empty())
+        return;
+    if (m_queuedBytes > kMaxQueuedOutput) {
+        closeNow();  // the peer stopped reading
+        return;
+    }
+    m_queuedBytes += frames.size();
+    m_writeQueue.push_back(std::move(frames));
+    m_lastSent = Clock::now();
+    if (m_writeQueue.size() == 1)
+        doWrite();
+}
+
+void Connection::doWrite()
+{
+    asio::async_write(m_socket, asio::buffer(m_writeQueue.front()),
+                      [self = shared_from_this()](const std::error_code& ec, std::size_t) { self->onWrite(ec); });
+}
+
+void Connection::onWrite(const std::error_code& ec)
+{
+    if (m_state == State::Closed)
+        return;
+    if (ec) {
+        closeNow();
+        return;
+    }
+    m_queuedBytes -= m_writeQueue.front().size();
+    m_writeQueue.pop_front();
+    if (!m_writeQueue.empty())
+        doWrite();
+    else if (m_state == State::Flushing)
+        beginLinger();
+}
+
+// --- Closing ----------------------------------------------------------------------------
+
+void Connection::beginFlush()
+{
+    if (m_state == State::Closed || m_state == State::Flushing || m_state == State::Lingering)
+        return;
+    leaveUnclaimed();
+    m_state = State::Flushing;
+    m_closingSince = Clock::now();
+    if (m_writeQueue.empty())
+        beginLinger();
+    else
+        armTimer();
+}
+
+void Connection::beginLinger()
+{
+    // Shutting our side sends FIN after the last frame; closing only once the peer has read
+    // it and closed too avoids a reset that could destroy the frames in flight.
+    std::error_code ignored;
+    m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    m_state = State::Lingering;
+    m_closingSince = Clock::now();
+    armTimer();
+}
+
+void Connection::closeNow()
+{
+    if (m_state == State::Closed)
+        return;
+    m_state = State::Closed;
+    leaveUnclaimed();
+    if (m_holdsSlot) {
+        m_context.table.release(m_slot, m_owner);
+        m_holdsSlot = false;
+    }
+    std::error_code ignored;
+    m_timer.cancel();
+    m_socket.close(ignored);
+    m_writeQueue.clear();
+    m_queuedBytes = 0;
+}
+
+void Connection::leaveUnclaimed()
+{
+    if (m_unclaimed) {
+        m_unclaimed = false;
+        --m_context.connectionsWithoutSlot;
+    }
+}
+
+// --- Deadlines --------------------------------------------------------------------------
+
+Connection::Clock::time_point Connection::nextDeadline() const
+{
+    const auto& s = m_context.settings;
+    switch (m_state) {
+    case State::AwaitingHello:
+        return m_acceptedAt + s.hello;
+    case State::Active:
+        return std::min(m_lastSent + s.heartbeat, m_lastReceived + s.idle());
+    case State::Flushing:
+        return m_closingSince + s.idle();
+    case State::Lingering:
+        return m_closingSince + kLinger;
+    case State::Closed:
+        break;
+    }
+    return Clock::time_point::max();
+}
+
+void Connection::armTimer()
+{
+    if (m_state == State::Closed)
+        return;
+    m_timer.expires_at(nextDeadline());
+    m_timer.async_wait([self = shared_from_this()](const std::error_code& ec) { self->onTimer(ec); });
+}
+
+void Connection::onTimer(const std::error_code& ec)
+{
+    if (ec == asio::error::operation_aborted || m_state == State::Closed)
+        return;
+    const auto now = Clock::now();
+    const auto& s = m_context.settings;
+    switch (m_state) {
+    case State::AwaitingHello:
+        if (now >= m_acceptedAt + s.hello) {
+            closeNow();  // no hello in time, however slowly bytes trickle in
+            return;
+        }
+        break;
+    case State::Active:
+        if (now >= m_lastReceived + s.idle()) {
+            closeNow();
+            return;
+        }
+        if (now >= m_lastSent + s.heartbeat)
+            queue(proto::encodeFrame(FrameType::Heartbeat));
+        break;
+    case State::Flushing:
+        if (now >= m_closingSince + s.idle()) {
+            closeNow();
+            return;
+        }
+        break;
+    case State::Lingering:
+        if (now >= m_closingSince + kLinger) {
+            closeNow();
+            return;
+        }
+        break;
+    case State::Closed:
+        return;
+    }
+    armTimer();
+}
+
+}  // namespace zu::comm

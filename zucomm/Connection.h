@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include "protocol/Frame.h"
+#include "protocol/FrameDecoder.h"
+#include "protocol/Payloads.h"
+#include "zucomm/LinkContext.h"
+#include "zucomm/Peer.h"
+
+namespace zu::comm {
+
+// One terminal's TCP connection: hello, slot claim, frames in both directions, heartbeats
+// and the deadlines that drop a dead or misbehaving peer. Lives on the I/O thread; kept
+// alive by the handlers that hold it (shared_from_this). The Peer calls may come from any
+// thread and only post work to the I/O thread.
+class Connection final : public Peer, public std::enable_shared_from_this<Connection> {
+public:
+    // Bytes queued for a peer that does not read; past this the peer is dropped.
+    static constexpr std::size_t kMaxQueuedOutput = 1024 * 1024;
+    // How long a closing connection waits for the peer to close its side.
+    static constexpr std::chrono::milliseconds kLinger{1000};
+
+    Connection(asio::ip::tcp::socket socket, LinkContext& context, std::string peerIp);
+
+    void start();
+
+    void send(std::vector<uint8_t> frames) override;
+    void closeAfterFlush() override;
+    void drop() override;
+
+private:
+    enum class State {
+        AwaitingHello,  // accepted, no hello yet
+        Active,         // holds a slot
+        Flushing,       // sending what is queued, then closing
+        Lingering,      // our side is shut; waiting for the peer's close
+        Closed,
+    };
+    using Clock = std::chrono::steady_clock;
+
+    void doRead();
+    void onRead(const std::error_code& ec, std::size_t n);
+    // False when the connection stops taking frames.
+    bool handleFrame(const proto::Frame& frame);
+    void handleHello(const proto::Frame& frame);
+    void refuse(proto::RefuseReason reason);
+
+    void queue(std::vector<uint8_t> frames);
+    void doWrite();
+    void onWrite(const std::error_code& ec);
+
+    void beginFlush();
+    void beginLinger();
+    void closeNow();
+    void leaveUnclaimed();
+
+    void armTimer();
+    void onTimer(const std::error_code& ec);
+    Clock::time_point nextDeadline() const;
+
+    asio::ip::tcp::socket m_socket;
+    asio::steady_timer m_timer;
+    LinkContext& m_context;
+    const std::string m_peerIp;
+    const uint64_t m_owner;
+
+    State m_state = State::AwaitingHello;
+    bool m_unclaimed = true;  // counted in connectionsWithoutSlot
+    bool m_holdsSlot = false;
+    uint8_t m_slot = 0;
+
+    proto::FrameDecoder m_decoder;
+    std::array<uint8_t, 4096> m_readBuffer{};
+    std::deque<std::vector<uint8_t>> m_writeQueue;
+    std::size_t m_queuedBytes = 0;
+
+    Clock::time_point m_acceptedAt;
+    Clock::time_point m_lastReceived;
+    Clock::time_point m_lastSent;
+    Clock::time_point m_closingSince;
+};
+
+}  // namespace zu::comm

@@ -1,0 +1,108 @@
+#include "zucomm/Server.h"
+
+#include <chrono>
+#include <memory>
+
+#include "zucomm/Connection.h"
+#include "zucomm/NoInherit.h"
+
+namespace zu::comm {
+
+Server::Server(SlotTable& table, const Settings& settings)
+    : m_context{m_io, table, settings}, m_acceptor(m_io), m_retryTimer(m_io)
+{
+}
+
+Server::~Server()
+{
+    stop();
+}
+
+bool Server::listen(std::error_code& ec)
+{
+    const auto address = asio::ip::make_address_v4(m_context.settings.bindAddress, ec);
+    if (ec)
+        return false;
+    openNotInheritable(m_acceptor, ec);
+    if (ec)
+        return false;
+    m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+        m_acceptor.bind(asio::ip::tcp::endpoint(address, m_context.settings.port), ec);
+    if (!ec)
+        m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec)
+        m_acceptor.non_blocking(true, ec);
+    if (ec)
+        return false;
+    m_port = m_acceptor.local_endpoint(ec).port();
+    return !ec;
+}
+
+bool Server::start()
+{
+    std::error_code ec;
+    if (!listen(ec)) {
+        std::error_code ignored;
+        m_acceptor.close(ignored);
+        return false;
+    }
+    waitForConnection();
+    m_thread = std::thread([this] { m_io.run(); });
+    return true;
+}
+
+void Server::stop()
+{
+    m_io.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Server::waitForConnection()
+{
+    m_acceptor.async_wait(asio::ip::tcp::acceptor::wait_read, [this](const std::error_code& ec) {
+        if (ec == asio::error::operation_aborted)
+            return;
+        if (!ec)
+            acceptReady();
+        else
+            waitForConnection();
+    });
+}
+
+void Server::acceptReady()
+{
+    for (;;) {
+        std::error_code ec;
+        asio::ip::tcp::socket socket = acceptNotInheritable(m_acceptor, m_io, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
+            break;
+        if (ec) {
+            // Out of descriptors or memory: try again a little later instead of spinning.
+            m_retryTimer.expires_after(std::chrono::milliseconds(100));
+            m_retryTimer.async_wait([this](const std::error_code& wait) {
+                if (!wait)
+                    waitForConnection();
+            });
+            return;
+        }
+        startConnection(std::move(socket));
+    }
+    waitForConnection();
+}
+
+void Server::startConnection(asio::ip::tcp::socket socket)
+{
+    std::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    if (ec || m_context.connectionsWithoutSlot >= kMaxConnectionsWithoutSlot) {
+        socket.close(ec);
+        return;
+    }
+    socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    auto connection = std::make_shared<Connection>(std::move(socket), m_context, remote.address().to_string());
+    connection->start();
+}
+
+}  // namespace zu::comm

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <system_error>
+#include <thread>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include "zucomm/LinkContext.h"
+
+namespace zu::comm {
+
+// The listening socket and the I/O thread of one open link.
+class Server {
+public:
+    // Connections accepted beyond this many without a slot yet are closed at once.
+    static constexpr std::size_t kMaxConnectionsWithoutSlot = 256;
+
+    Server(SlotTable& table, const Settings& settings);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds, listens and starts the I/O thread. False when it cannot listen.
+    bool start();
+    uint16_t port() const { return m_port; }
+    // Stops the I/O thread; every connection closes when the server is destroyed.
+    void stop();
+
+private:
+    bool listen(std::error_code& ec);
+    void waitForConnection();
+    void acceptReady();
+    void startConnection(asio::ip::tcp::socket socket);
+
+    // Declared first so that it outlives the io_context, whose destruction ends the
+    // connections that still refer to it.
+    LinkContext m_context;
+    asio::io_context m_io;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::steady_timer m_retryTimer;
+    std::thread m_thread;
+    uint16_t m_port = 0;
+};
+
+}  // namespace zu::comm

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zu::comm {
+
+// What the link reads from the environment when it opens.
+struct Settings {
+    static constexpr uint16_t kDefaultPort = 1001;
+    static constexpr uint8_t kDefaultSlots = 32;
+    static constexpr std::chrono::milliseconds kDefaultHello{5000};
+    static constexpr std::chrono::milliseconds kDefaultHeartbeat{2000};
+
+    uint16_t port = kDefaultPort;              // ZUCOMM_PORT, 0 = the system picks one
+    std::string bindAddress = "0.0.0.0";       // ZUCOMM_BIND
+    uint8_t slots = kDefaultSlots;             // ZUCOMM_SLOTS, 1..255
+    std::chrono::milliseconds hello = kDefaultHello;          // ZUCOMM_HELLO_MS
+    std::chrono::milliseconds heartbeat = kDefaultHeartbeat;  // ZUCOMM_HEARTBEAT_MS
+
+    // A terminal silent for this long is taken as gone.
+    std::chrono::milliseconds idle() const { return heartbeat * 3; }
+};
+
+// Reads the settings. An unusable port or bind address gives nullopt (the link then does not
+// open, rather than listening somewhere the user did not ask for); an unusable slot count or
+// timing value falls back to its default.
+std::optional<Settings> settingsFromEnvironment();
+
+// The decimal number in text, when text is only digits and the number is in min..max.
+std::optional<uint32_t> parseDecimal(const char* text, uint32_t min, uint32_t max);
+
+}  // namespace zu::comm

@@ -1,0 +1,265 @@
+#include "zucomm/SlotTable.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace zu::comm {
+
+namespace {
+
+void setText(unsigned char* out, const void* bytes, std::size_t n)
+{
+    out[0] = static_cast<unsigned char>(n);
+    if (n > 0)
+        std::memcpy(out + 1, bytes, n);
+}
+
+template <std::size_t N>
+uint8_t formatDecimal(std::array<char, N>& buffer, unsigned value)
+{
+    const auto result = std::to_chars(buffer.data(), buffer.data() + N, value);
+    return static_cast<uint8_t>(result.ptr - buffer.data());
+}
+
+}  // namespace
+
+SlotTable::SlotTable()
+{
+    m_slotOfTerminal.fill(-1);
+}
+
+void SlotTable::open(uint8_t slots, uint16_t port)
+{
+    std::lock_guard lock(m_mutex);
+    m_slots.clear();
+    m_slots.resize(slots);
+    m_slotCount = slots;
+    m_live = 0;
+    m_slotOfTerminal.fill(-1);
+    m_portLength = formatDecimal(m_port, port);
+}
+
+std::vector<std::shared_ptr<Peer>> SlotTable::close()
+{
+    std::vector<std::shared_ptr<Peer>> peers;
+    std::vector<Slot> slots;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& slot : m_slots) {
+            if (slot.peer)
+                peers.push_back(std::move(slot.peer));
+        }
+        slots.swap(m_slots);
+        m_slotCount = 0;
+        m_live = 0;
+        m_portLength = 0;
+        m_slotOfTerminal.fill(-1);
+    }
+    return peers;  // the slot buffers are freed here, outside the lock
+}
+
+uint8_t SlotTable::slotCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_slotCount;
+}
+
+void SlotTable::ipText(unsigned char* out, uint8_t slot) const
+{
+    std::lock_guard lock(m_mutex);
+    if (slot < m_slots.size() && m_slots[slot].used)
+        setText(out, m_slots[slot].ip.data(), m_slots[slot].ipLength);
+    else
+        out[0] = 0;
+}
+
+void SlotTable::idText(unsigned char* out, uint8_t slot) const
+{
+    std::lock_guard lock(m_mutex);
+    if (slot < m_slots.size() && m_slots[slot].used)
+        setText(out, m_slots[slot].id.data(), m_slots[slot].idLength);
+    else
+        out[0] = 0;
+}
+
+void SlotTable::portText(unsigned char* out) const
+{
+    std::lock_guard lock(m_mutex);
+    setText(out, m_port.data(), m_portLength);
+}
+
+void SlotTable::liveCountText(unsigned char* out) const
+{
+    std::array<char, 4> text{};
+    std::size_t live;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_slotCount == 0) {
+            out[0] = 0;  // a closed link answers with the empty text
+            return;
+        }
+        live = m_live;
+    }
+    setText(out, text.data(), formatDecimal(text, static_cast<unsigned>(live)));
+}
+
+std::size_t SlotTable::liveCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_live;
+}
+
+uint8_t SlotTable::takeKey(uint8_t terminal)
+{
+    std::lock_guard lock(m_mutex);
+    Slot* slot = slotOfLocked(terminal);
+    uint8_t key = 0;
+    if (slot)
+        slot->keys.pop(&key, 1);
+    return key;
+}
+
+void SlotTable::takeData(unsigned char* out, uint8_t terminal)
+{
+    std::lock_guard lock(m_mutex);
+    Slot* slot = slotOfLocked(terminal);
+    out[0] = slot ? static_cast<unsigned char>(slot->data.pop(out + 1, kMaxOutText)) : 0;
+}
+
+bool SlotTable::sendTo(int32_t terminal, std::vector<uint8_t> frames)
+{
+    std::lock_guard lock(m_mutex);
+    Slot* slot = slotOfLocked(terminal);
+    if (!slot)
+        return false;
+    // Handing over under the lock keeps the order of frames from concurrent callers and
+    // guarantees that the I/O side is still alive (closing the link takes this lock first).
+    slot->peer->send(std::move(frames));
+    return true;
+}
+
+bool SlotTable::discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames)
+{
+    std::lock_guard lock(m_mutex);
+    Slot* slot = slotOfLocked(terminal);
+    if (!slot)
+        return false;
+    slot->data.clear();
+    slot->peer->send(std::move(frames));
+    return true;
+}
+
+bool SlotTable::forget(int32_t terminal)
+{
+    std::lock_guard lock(m_mutex);
+    Slot* slot = slotOfLocked(terminal);
+    if (!slot)
+        return false;
+    slot->peer->closeAfterFlush();
+    freeLocked(static_cast<uint8_t>(slot - m_slots.data()));
+    return true;
+}
+
+SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t display, uint8_t keyboard,
+                                  std::string_view ip, std::shared_ptr<Peer> peer)
+{
+    Claim result;
+    std::lock_guard lock(m_mutex);
+    if (m_slotCount == 0)
+        return result;  // the link is closing
+    if (Slot* held = slotOfLocked(terminal)) {
+        if (std::string_view(held->ip.data(), held->ipLength) != ip) {
+            result.outcome = Outcome::NumberHeldElsewhere;
+            return result;
+        }
+        // The same terminal again from the same address: it reconnected, the old
+        // connection is dead even if its socket does not know yet.
+        result.replaced = std::move(held->peer);
+        freeLocked(static_cast<uint8_t>(held - m_slots.data()));
+    }
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        Slot& slot = m_slots[i];
+        if (slot.used)
+            continue;
+        slot.used = true;
+        slot.owner = owner;
+        slot.terminal = terminal;
+        slot.display = display;
+        slot.keyboard = keyboard;
+        slot.ipLength = static_cast<uint8_t>(std::min(ip.size(), slot.ip.size()));
+        std::memcpy(slot.ip.data(), ip.data(), slot.ipLength);
+        slot.idLength = formatDecimal(slot.id, terminal);
+        slot.keys.allocate(kKeyQueueCapacity);
+        slot.data.allocate(kDataCapacity);
+        slot.keys.clear();
+        slot.data.clear();
+        slot.peer = std::move(peer);
+        m_slotOfTerminal[terminal] = static_cast<int16_t>(i);
+        ++m_live;
+        result.outcome = Outcome::Welcome;
+        result.slot = static_cast<uint8_t>(i);
+        return result;
+    }
+    result.outcome = Outcome::NoFreeSlot;
+    return result;
+}
+
+void SlotTable::release(uint8_t slot, uint64_t owner)
+{
+    std::shared_ptr<Peer> peer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
+            return;
+        peer = std::move(m_slots[slot].peer);
+        freeLocked(slot);
+    }
+}
+
+SlotTable::Push SlotTable::pushKeys(uint8_t slot, uint64_t owner, std::span<const uint8_t> keys)
+{
+    std::lock_guard lock(m_mutex);
+    if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
+        return Push::NotHeld;
+    ByteRing& queue = m_slots[slot].keys;
+    for (uint8_t key : keys) {
+        if (key == 0)
+            continue;  // 0 means "no key" to the callers
+        if (!queue.push(std::span<const uint8_t>(&key, 1)))
+            return Push::Overflow;
+    }
+    return Push::Ok;
+}
+
+SlotTable::Push SlotTable::pushData(uint8_t slot, uint64_t owner, std::span<const uint8_t> bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
+        return Push::NotHeld;
+    return m_slots[slot].data.push(bytes) ? Push::Ok : Push::Overflow;
+}
+
+SlotTable::Slot* SlotTable::slotOfLocked(int32_t terminal)
+{
+    if (terminal < 0 || terminal > 255)
+        return nullptr;
+    const int16_t index = m_slotOfTerminal[static_cast<std::size_t>(terminal)];
+    return index < 0 ? nullptr : &m_slots[static_cast<std::size_t>(index)];
+}
+
+void SlotTable::freeLocked(uint8_t index)
+{
+    Slot& slot = m_slots[index];
+    if (!slot.used)
+        return;
+    if (m_slotOfTerminal[slot.terminal] == index)
+        m_slotOfTerminal[slot.terminal] = -1;
+    slot.used = false;
+    slot.owner = 0;
+    slot.peer.reset();
+    slot.keys.clear();
+    slot.data.clear();
+    --m_live;
+}
+
+}  // namespace zu::comm

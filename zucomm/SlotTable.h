@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "zucomm/ByteRing.h"
+#include "zucomm/Peer.h"
+
+namespace zu::comm {
+
+// The slots of the open link: who is connected, their keys and their received bytes.
+// Shared by the C API threads and the I/O thread under one mutex; every method does a few
+// copies under it and nothing else (frames are encoded before, sockets touched after).
+// Out texts are counted texts: out[0] is the count, at most 255 bytes follow.
+class SlotTable {
+public:
+    static constexpr std::size_t kKeyQueueCapacity = 1024;
+    static constexpr std::size_t kDataCapacity = 64 * 1024;
+    static constexpr std::size_t kMaxOutText = 255;
+
+    enum class Outcome { Welcome, NumberHeldElsewhere, NoFreeSlot, Closed };
+    struct Claim {
+        Outcome outcome = Outcome::Closed;
+        uint8_t slot = 0;
+        std::shared_ptr<Peer> replaced;  // the older connection of the same terminal, to drop
+    };
+    enum class Push { Ok, Overflow, NotHeld };
+
+    SlotTable();
+
+    // Opening and closing the link.
+    void open(uint8_t slots, uint16_t port);
+    // Frees every slot; returns the connections that held them.
+    std::vector<std::shared_ptr<Peer>> close();
+
+    // Queries.
+    uint8_t slotCount() const;
+    void ipText(unsigned char* out, uint8_t slot) const;
+    void idText(unsigned char* out, uint8_t slot) const;
+    void portText(unsigned char* out) const;
+    void liveCountText(unsigned char* out) const;
+    std::size_t liveCount() const;
+    uint8_t takeKey(uint8_t terminal);
+    void takeData(unsigned char* out, uint8_t terminal);
+
+    // Commands: hand the frames to the terminal's connection. False when no slot holds it.
+    bool sendTo(int32_t terminal, std::vector<uint8_t> frames);
+    // Discards the terminal's waiting bytes, then sends.
+    bool discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames);
+    // Frees the terminal's slot at once; its connection closes after its queued frames.
+    bool forget(int32_t terminal);
+
+    // I/O side. owner identifies the connection, so a connection that lost its slot cannot
+    // touch the slot's next holder.
+    Claim claim(uint64_t owner, uint8_t terminal, uint8_t display, uint8_t keyboard,
+                std::string_view ip, std::shared_ptr<Peer> peer);
+    void release(uint8_t slot, uint64_t owner);
+    Push pushKeys(uint8_t slot, uint64_t owner, std::span<const uint8_t> keys);
+    Push pushData(uint8_t slot, uint64_t owner, std::span<const uint8_t> bytes);
+
+private:
+    struct Slot {
+        bool used = false;
+        uint64_t owner = 0;
+        uint8_t terminal = 0;
+        uint8_t display = 0;
+        uint8_t keyboard = 0;
+        uint8_t ipLength = 0;
+        uint8_t idLength = 0;
+        std::array<char, 16> ip{};
+        std::array<char, 3> id{};
+        ByteRing keys;
+        ByteRing data;
+        std::shared_ptr<Peer> peer;
+    };
+
+    // Slot holding the terminal, or nullptr. Caller holds m_mutex.
+    Slot* slotOfLocked(int32_t terminal);
+    void freeLocked(uint8_t slot);
+
+    mutable std::mutex m_mutex;
+    uint8_t m_slotCount = 0;
+    std::size_t m_live = 0;
+    std::array<char, 5> m_port{};
+    uint8_t m_portLength = 0;
+    std::array<int16_t, 256> m_slotOfTerminal{};
+    std::vector<Slot> m_slots;
+};
+
+}  // namespace zu::comm
