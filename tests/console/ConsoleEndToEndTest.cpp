@@ -1,0 +1,221 @@
+// The console panels against the real link library and emulated terminals on 127.0.0.1.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+
+#include "app/core/AppContext.h"
+#include "console/DisplayPanel.h"
+#include "console/InterfacePanel.h"
+#include "console/KeyPanel.h"
+#include "emulator/Emulator.h"
+#include "link/ZuCommLink.h"
+#include "tests/console/ConsoleTestUtil.h"
+#include "tests/support/TestContext.h"
+#include "ui/RadioGroup.h"
+
+using zu::test::memoLines;
+using zu::test::waitUntil;
+
+class ConsoleEndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void keyIsListedAndEchoedToItsTerminal();
+    void keysFromTwoTerminalsAreListedByTheirNumbers();
+    void displayTextClearAndCursor();
+    void serialTextWithLineEnd();
+    void parallelText();
+    void actuationSwitchesOnAndOff();
+    void scaleQueryReachesTheScale();
+
+private:
+    zu::emu::Terminal& terminal(int number);
+
+    zu::EstadoGeral m_estado;
+    zu::ZuCommLink m_link;
+    zu::RecordingMessageSink m_messages;
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit* m_VCon = nullptr;
+    std::unique_ptr<zu::AppContext> m_ctx;
+    zu::KeyPanel* m_keys = nullptr;
+    zu::DisplayPanel* m_display = nullptr;
+    zu::InterfacePanel* m_interface = nullptr;
+    uint16_t m_port = 0;
+    std::unique_ptr<zu::emu::Emulator> m_emulator;
+};
+
+void ConsoleEndToEndTest::initTestCase() {
+    // The link listens on a port the system assigns, on the loopback address only.
+    setenv("ZUCOMM_PORT", "0", 1);
+    setenv("ZUCOMM_BIND", "127.0.0.1", 1);
+    QVERIFY(m_link.ConfigZu(0, 0) != 0);
+    m_estado.NTerm = m_link.ZuNterm();
+    QVERIFY(m_estado.NTerm > 0);
+    m_port = static_cast<uint16_t>(std::stoi(m_link.ZuPorta()));
+    QVERIFY(m_port != 0);
+
+    m_window = std::make_unique<QWidget>();
+    m_VCon = new QLineEdit(m_window.get());
+    m_ctx = std::make_unique<zu::AppContext>(zu::AppContext{m_estado, m_link, m_messages});
+    m_ctx->VCon = m_VCon;
+    m_keys = new zu::KeyPanel(m_window.get(), *m_ctx);
+    m_display = new zu::DisplayPanel(m_window.get(), *m_ctx);
+    m_interface = new zu::InterfacePanel(m_window.get(), *m_ctx);
+    m_emulator = std::make_unique<zu::emu::Emulator>();
+}
+
+void ConsoleEndToEndTest::cleanupTestCase() {
+    m_emulator.reset();
+    m_link.ZuClose();
+    m_window.reset();
+}
+
+void ConsoleEndToEndTest::init() { m_messages.boxes.clear(); }
+
+zu::emu::Terminal& ConsoleEndToEndTest::terminal(int number) {
+    for (auto* t : m_emulator->terminals())
+        if (t->number() == number) return *t;
+    zu::emu::TerminalOptions options;
+    options.number = number;
+    options.display = zu::emu::Display::D40x2;
+    options.port = m_port;
+    zu::emu::Terminal& t = m_emulator->add(options);
+    // Connected on both sides: the terminal is welcomed and its slot names it.
+    const std::string id = std::to_string(number);
+    const bool listed = waitUntil([&] {
+        if (t.state() != zu::emu::LinkState::Connected) return false;
+        for (unsigned s = 0; s < m_estado.NTerm; ++s)
+            if (m_link.ZuIDInfo(static_cast<uint8_t>(s)) == id) return true;
+        return false;
+    });
+    if (!listed) qWarning("terminal %d did not connect", number);
+    return t;
+}
+
+void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
+    auto& t = terminal(7);
+    QCOMPARE(t.state(), zu::emu::LinkState::Connected);
+    m_keys->Button1Click();
+    m_keys->CBecoa->setChecked(true);
+    m_VCon->setText("7");
+    m_display->BtLimpaDisplay->click();
+    QVERIFY(waitUntil([&] { return t.displayLines().at(0).find_first_not_of(' ') == std::string::npos; }));
+
+    t.pressKey(65);
+    // The poll is driven by hand: one tick per turn until the line shows up.
+    QVERIFY(waitUntil([&] {
+        m_keys->Timer1OnTimer();
+        return !memoLines(m_keys->MMteclas).isEmpty();
+    }));
+    QCOMPARE(memoLines(m_keys->MMteclas), QStringList{"A - chr(65) - Term.:7"});
+    QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("A", 0) == 0; }));
+
+    // Echo off: listed, not shown.
+    m_keys->CBecoa->setChecked(false);
+    t.pressKey(66);
+    QVERIFY(waitUntil([&] {
+        m_keys->Timer1OnTimer();
+        return memoLines(m_keys->MMteclas).size() == 2;
+    }));
+    QCOMPARE(memoLines(m_keys->MMteclas).at(1), QStringLiteral("B - chr(66) - Term.:7"));
+    QCOMPARE(t.displayLines().at(0).substr(0, 2), std::string("A "));
+    QVERIFY(m_messages.boxes.empty());
+}
+
+void ConsoleEndToEndTest::keysFromTwoTerminalsAreListedByTheirNumbers() {
+    auto& a = terminal(7);
+    auto& b = terminal(12);
+    m_keys->Button1Click();
+    m_keys->CBecoa->setChecked(false);
+
+    a.pressKey(49);
+    b.pressKey(50);
+    QVERIFY(waitUntil([&] {
+        m_keys->Timer1OnTimer();
+        return memoLines(m_keys->MMteclas).size() == 2;
+    }));
+    QStringList lines = memoLines(m_keys->MMteclas);
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"1 - chr(49) - Term.:7", "2 - chr(50) - Term.:12"}));
+}
+
+void ConsoleEndToEndTest::displayTextClearAndCursor() {
+    auto& t = terminal(7);
+    m_VCon->setText("7");
+    m_display->BtLimpaDisplay->click();
+    m_display->VDadoDisplay->setText(QString::fromUtf8("Olá"));
+    m_display->BtEnviaDisplay->click();
+    QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("Ol\xe1", 0) == 0; }));
+
+    m_display->VLinha->setText("2");
+    m_display->VColuna->setText("5");
+    m_display->BtPosiciona->click();
+    QVERIFY(waitUntil([&] { return t.cursorLine() == 1 && t.cursorColumn() == 4; }));
+    m_display->VDadoDisplay->setText("X");
+    m_display->BtEnviaDisplay->click();
+    QVERIFY(waitUntil([&] { return t.displayLines().at(1).substr(0, 6) == "    X "; }));
+
+    m_display->BtLimpaDisplay->click();
+    QVERIFY(waitUntil([&] {
+        const auto lines = t.displayLines();
+        return lines.at(0).find_first_not_of(' ') == std::string::npos &&
+               lines.at(1).find_first_not_of(' ') == std::string::npos;
+    }));
+    QVERIFY(m_messages.boxes.empty());
+}
+
+void ConsoleEndToEndTest::serialTextWithLineEnd() {
+    auto& t = terminal(7);
+    m_VCon->setText("7");
+    const std::string before = t.serialLog();
+    m_interface->RGInterface->setItemIndex(0);
+    m_interface->CBautofeed->setChecked(true);
+    m_interface->VMsgInterface->setText(QString::fromUtf8("Peça"));
+    m_interface->BtEnviaTxt->click();
+    const std::string expected = before + "Pe\xe7" "a\r\n";
+    QVERIFY(waitUntil([&] { return t.serialLog() == expected; }));
+    QVERIFY(waitUntil([&] { return !t.serialOpen(); }));
+}
+
+void ConsoleEndToEndTest::parallelText() {
+    auto& t = terminal(7);
+    m_VCon->setText("7");
+    const std::string parallelBefore = t.parallelLog();
+    const std::string serialBefore = t.serialLog();
+    m_interface->RGInterface->setItemIndex(1);
+    m_interface->VMsgInterface->setText("CD");
+    m_interface->BtEnviaTxt->click();
+    QVERIFY(waitUntil([&] { return t.parallelLog() == parallelBefore + "CD"; }));
+    // The line end goes out of the serial interface.
+    QVERIFY(waitUntil([&] { return t.serialLog() == serialBefore + "\r\n"; }));
+    m_interface->RGInterface->setItemIndex(0);
+}
+
+void ConsoleEndToEndTest::actuationSwitchesOnAndOff() {
+    auto& t = terminal(7);
+    m_VCon->setText("7");
+    m_interface->BtEscreveAciona->setText("Testar");
+    m_interface->BtEscreveAciona->click();
+    QVERIFY(waitUntil([&] { return t.actuationOn(); }));
+    m_interface->BtEscreveAciona->click();
+    QVERIFY(waitUntil([&] { return !t.actuationOn(); }));
+    QCOMPARE(m_interface->BtEscreveAciona->text(), QStringLiteral("Desaciona"));
+}
+
+void ConsoleEndToEndTest::scaleQueryReachesTheScale() {
+    auto& t = terminal(7);
+    m_VCon->setText("7");
+    const int before = t.scaleQueries();
+    m_interface->BtTesteBal->click();
+    QVERIFY(waitUntil([&] { return t.scaleQueries() == before + 1; }));
+}
+
+QTEST_MAIN(ConsoleEndToEndTest)
+#include "ConsoleEndToEndTest.moc"
