@@ -18,7 +18,7 @@ Server::~Server()
     stop();
 }
 
-bool Server::listen(std::error_code& ec)
+bool Server::bindAndListen(std::error_code& ec)
 {
     const auto address = asio::ip::make_address_v4(m_context.settings.bindAddress, ec);
     if (ec)
@@ -39,17 +39,21 @@ bool Server::listen(std::error_code& ec)
     return !ec;
 }
 
-bool Server::start()
+bool Server::listen()
 {
     std::error_code ec;
-    if (!listen(ec)) {
+    if (!bindAndListen(ec)) {
         std::error_code ignored;
         m_acceptor.close(ignored);
         return false;
     }
+    return true;
+}
+
+void Server::run()
+{
     waitForConnection();
     m_thread = std::thread([this] { m_io.run(); });
-    return true;
 }
 
 void Server::stop()

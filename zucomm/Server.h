@@ -23,14 +23,16 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds, listens and starts the I/O thread. False when it cannot listen.
-    bool start();
+    // Binds and listens. False when it cannot.
+    bool listen();
+    // Starts accepting terminals on the I/O thread.
+    void run();
     uint16_t port() const { return m_port; }
     // Stops the I/O thread; every connection closes when the server is destroyed.
     void stop();
 
 private:
-    bool listen(std::error_code& ec);
+    bool bindAndListen(std::error_code& ec);
     void waitForConnection();
     void acceptReady();
     void startConnection(asio::ip::tcp::socket socket);

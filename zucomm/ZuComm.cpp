@@ -69,13 +69,11 @@ ZUCOMM_API uint8_t ZUCOMM_CALL ConfigZu(int32_t, int32_t)
         return 0;
     try {
         auto server = std::make_unique<Server>(s.table, *settings);
-        // The table opens first so the first hello finds its slots.
-        s.table.open(settings->slots, 0);
-        if (!server->start()) {
-            s.table.close();
+        if (!server->listen())
             return 0;
-        }
+        // The slots exist before the first terminal can be accepted.
         s.table.open(settings->slots, server->port());
+        server->run();
         s.server = std::move(server);
         return 1;
     } catch (...) {
