@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <memory>
 
 #include "ui/Controls.h"
 
@@ -36,20 +37,18 @@ int RadioGroup::itemIndex() const { return m_group->checkedId(); }
 
 void RadioGroup::setItemIndex(int index) {
     if (m_items.empty()) return;
-    const QSignalBlocker blocker(m_group);
+    // Checking one item unchecks another: keep both quiet.
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    blockers.push_back(std::make_unique<QSignalBlocker>(m_group));
+    for (QRadioButton* button : m_items) blockers.push_back(std::make_unique<QSignalBlocker>(button));
     if (index < 0) {
         // An exclusive group refuses to uncheck its checked button.
         m_group->setExclusive(false);
-        for (QRadioButton* button : m_items) {
-            const QSignalBlocker buttonBlocker(button);
-            button->setChecked(false);
-        }
+        for (QRadioButton* button : m_items) button->setChecked(false);
         m_group->setExclusive(true);
         return;
     }
-    QRadioButton* button = m_items[static_cast<size_t>(std::min(index, count() - 1))];
-    const QSignalBlocker buttonBlocker(button);
-    button->setChecked(true);
+    m_items[static_cast<size_t>(std::min(index, count() - 1))]->setChecked(true);
 }
 
 QRadioButton* RadioGroup::item(int index) const {
