@@ -1,0 +1,148 @@
+#include "firmware/FirmwareTab.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/core/Guard.h"
+#include "firmware/ResultFile.h"
+#include "ui/Controls.h"
+#include "ui/Fonts.h"
+
+#ifndef ZU_IPUPGRADE
+#error "ZU_IPUPGRADE (the firmware-loading address) must be defined by the build"
+#endif
+
+namespace zu {
+
+const QString FirmwareTab::kConfirmMessage = QStringLiteral("Confirme,aguarde até confirmação..");
+const QString FirmwareTab::kNoOutputHint =
+    QStringLiteral("Verifique se terminal esta ligado e se foi apertada as 3 teclas");
+const QString FirmwareTab::kOutputFile = QStringLiteral("saida.txt");
+const QString FirmwareTab::kCopyFile = QStringLiteral("said.txt");
+
+namespace {
+
+// Re-enables Timer4 when the result check ends, however it ends.
+class TimerPause {
+public:
+    explicit TimerPause(QTimer* timer) : m_timer(timer) {
+        if (m_timer) m_timer->stop();
+    }
+    ~TimerPause() {
+        if (m_timer) m_timer->start();
+    }
+    TimerPause(const TimerPause&) = delete;
+    TimerPause& operator=(const TimerPause&) = delete;
+
+private:
+    QTimer* m_timer;
+};
+
+// Puts the current directory back, also when the dialog throws.
+class CurrentDirKeeper {
+public:
+    CurrentDirKeeper() : m_path(QDir::currentPath()) {}
+    ~CurrentDirKeeper() { QDir::setCurrent(m_path); }
+    CurrentDirKeeper(const CurrentDirKeeper&) = delete;
+    CurrentDirKeeper& operator=(const CurrentDirKeeper&) = delete;
+
+private:
+    QString m_path;
+};
+
+QString platformOpenFileDialog(QWidget* parent) { return QFileDialog::getOpenFileName(parent); }
+
+}  // namespace
+
+FirmwareTab::FirmwareTab(QWidget* tabSheet, AppContext& ctx)
+    : QObject(tabSheet), m_ctx(ctx), m_fileDialog(&platformOpenFileDialog) {
+    const QFont boxFont = ui::msSansSerif(19, true);
+    const QFont buttonFont = ui::msSansSerif(11, true);
+    GroupBox1 = ui::makeGroupBox(tabSheet, "GroupBox1", QStringLiteral("Upgrade Firmware"),
+                                 QRect(43, 191, 705, 133), boxFont);
+    Edit35 = ui::makeEdit(GroupBox1, "Edit35", QRect(124, 39, 377, 32), boxFont, Qt::black);
+    Button5 = ui::makeButton(GroupBox1, "Button5", QStringLiteral("Firmware"),
+                             QRect(507, 38, 75, 27), buttonFont);
+    Button4 = ui::makeButton(GroupBox1, "Button4", QStringLiteral("Upgrade de Firmware"),
+                             QRect(285, 81, 156, 30), buttonFont);
+    QWidget::setTabOrder(Button4, Edit35);
+    QWidget::setTabOrder(Edit35, Button5);
+
+    connect(Button5, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { Button5Click(); }); });
+    connect(Button4, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { Button4Click(); }); });
+    if (m_ctx.Timer4) {
+        connect(m_ctx.Timer4, &QTimer::timeout, this,
+                [this] { guarded(m_ctx.messages, [this] { Timer4Timer(); }); });
+    }
+}
+
+QString FirmwareTab::clientProgram() {
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zutftp.exe");
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zutftp");
+#endif
+}
+
+QString FirmwareTab::ipUpgrade() { return QStringLiteral(ZU_IPUPGRADE); }
+
+void FirmwareTab::Button5Click() {
+    const CurrentDirKeeper keeper;
+    const QString chosen = m_fileDialog(GroupBox1->window());
+    if (!chosen.isEmpty()) Edit35->setText(QDir::toNativeSeparators(chosen));
+}
+
+void FirmwareTab::Button4Click() {
+    const QString path = Edit35->text();
+    m_ctx.messages.showMessage(kConfirmMessage);
+    m_ctx.estado.ContUpgrade = 0;
+    m_ctx.estado.EstadoUpgrade = 1;
+
+    // Emptied before every start, so the check never reads an earlier upload's output.
+    const QString output = QDir::current().absoluteFilePath(kOutputFile);
+    QFile file(output);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    file.close();
+    m_launcher->startDetached(clientProgram(), {QStringLiteral("-i"), ipUpgrade(),
+                                                QStringLiteral("put"), path},
+                              output);
+}
+
+void FirmwareTab::Timer4Timer() {
+    if (m_ctx.estado.EstadoUpgrade != 2) return;
+    m_ctx.estado.EstadoUpgrade = 0;
+    m_ctx.estado.ContUpgrade = 0;
+    const TimerPause pause(m_ctx.Timer4);
+
+    const QDir here = QDir::current();
+    const QString copy = here.absoluteFilePath(kCopyFile);
+    copyOutputForCheck(here.absoluteFilePath(kOutputFile), copy);
+    m_ctx.pauseMs(200);
+    if (resultFileSize(copy) == 0) {
+        m_ctx.messages.showMessage(kNoOutputHint);
+        return;
+    }
+    m_ctx.pauseMs(200);
+    m_ctx.messages.showMessage(decodeClientText(firstLineOf(copy)));
+}
+
+// Copies the client's output over the copy the check reads. When the output cannot be
+// copied (gone, or unreadable), the copy is left empty: the check then shows the hint, as
+// for a client that wrote nothing, instead of an earlier upload's result. When not even an
+// empty copy can be made, the check's file steps report the error.
+void FirmwareTab::copyOutputForCheck(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (QFile::copy(from, to)) return;
+    QFile empty(to);
+    if (empty.open(QIODevice::WriteOnly | QIODevice::Truncate)) empty.close();
+}
+
+}  // namespace zu

@@ -1,0 +1,84 @@
+// "Upgrade de Firmware" with the real zutftp against Debian's tftpd-hpa on 127.0.0.1: the
+// launch, 22 housekeeping ticks driven by hand, and the result check.
+
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/Housekeeping.h"
+#include "tests/firmware/FirmwareTestUtil.h"
+#include "tests/zutftp/TempDir.h"
+#include "tests/zutftp/TftpdServer.h"
+
+using namespace zu;
+using namespace zu::test;
+
+namespace {
+
+// The production launcher, pointed at the test server: the address becomes 127.0.0.1 and the
+// server's port is added (the tool itself never passes a port).
+class TestServerLauncher final : public ProcessLauncher {
+public:
+    explicit TestServerLauncher(unsigned short port) : m_port(port) {}
+    bool startDetached(const QString& program, const QStringList& arguments,
+                       const QString& standardOutputFile) override {
+        QStringList redirected = arguments;
+        redirected[1] = QStringLiteral("127.0.0.1");
+        redirected.prepend(QString::number(m_port));
+        redirected.prepend(QStringLiteral("-p"));
+        return m_real.startDetached(program, redirected, standardOutputFile);
+    }
+
+private:
+    unsigned short m_port;
+    QtProcessLauncher m_real;
+};
+
+QByteArray firmwareImage(int size) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i) b[i] = static_cast<char>((i * 37 + i / 300) & 0xFF);
+    return b;
+}
+
+}  // namespace
+
+class FirmwareEndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void uploadIsReportedWithTheClientsSuccessLine() {
+        if (const auto why = TftpdServer::skipReason(); !why.empty()) QSKIP(why.c_str());
+        TempDir serverDir;
+        const auto upload = serverDir.path() / "upload";
+        std::filesystem::create_directory(upload);
+        TftpdServer server(upload);
+        QVERIFY2(server.start(), "tftpd-hpa did not start");
+
+        FirmwareFixture f;
+        TestServerLauncher launcher(server.port());
+        f.tab->setLauncher(launcher);
+        const QByteArray image = firmwareImage(300 * 1024 + 17);
+        f.write("zu firmware v2.bin", image);
+        f.tab->Edit35->setText(f.file("zu firmware v2.bin"));
+
+        f.tab->Button4Click();
+        // The tool never waits for the client; the test does, before the ticks it drives.
+        QVERIFY(waitUntil([&] { return f.read("saida.txt").contains('\n'); }, 15000));
+        for (int i = 0; i < 22; ++i) Timer3Timer(f.tc.estado);
+        f.tc.messages.boxes.clear();
+        f.tab->Timer4Timer();
+
+        const QStringList shown = f.tc.messages.messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("Enviado com sucesso: %1 bytes em ")
+                                         .arg(image.size())),
+                 qPrintable(shown[0]));
+        QFile stored(QString::fromStdString((upload / "zu firmware v2.bin").string()));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QVERIFY(stored.readAll() == image);
+    }
+};
+
+QTEST_MAIN(FirmwareEndToEndTest)
+#include "FirmwareEndToEndTest.moc"
