@@ -24,6 +24,27 @@ void keepSelectionVisible(QWidget* edit) {
     }
     edit->setPalette(palette);
 }
+
+// The terminal number of a slot text, low 8 bits. The link gives plain decimal text, read
+// here without building a QString (the poll runs over up to 255 slots 20 times a second);
+// nine digits always fit in 32 bits, so this equals the integer field conversion. Every
+// other form goes through that conversion, which also reports a failure.
+uint8_t terminalOfSlotText(const std::string& text) {
+    if (!text.empty() && text.size() <= 9) {
+        uint32_t value = 0;
+        bool digitsOnly = true;
+        for (char c : text) {
+            if (c < '0' || c > '9') {
+                digitsOnly = false;
+                break;
+            }
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (digitsOnly) return static_cast<uint8_t>(value);
+    }
+    return static_cast<uint8_t>(StrToInt(fromWin1252(text)));
+}
+
 }  // namespace
 
 KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
@@ -78,7 +99,7 @@ void KeyPanel::pollSlots() {
     uint8_t terminal = 0;
     for (unsigned slot = 0; slot < slotCount; ++slot) {
         const std::string id = link.ZuIDInfo(static_cast<uint8_t>(slot));
-        if (!id.empty()) terminal = static_cast<uint8_t>(StrToInt(fromWin1252(id)));
+        if (!id.empty()) terminal = terminalOfSlotText(id);
         const uint8_t key = link.ZuGet(terminal);
         if (key == 0) continue;
         if (CBecoa->isChecked()) link.ZuExibirCaracter(terminal, key);

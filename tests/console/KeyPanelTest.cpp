@@ -54,6 +54,7 @@ private slots:
     void echoGoesOutBeforeTheLineIsListed();
     void oneKeyPerSlotPerTick();
     void badTerminalTextEndsTheTickWithTheErrorBox();
+    void numberBeyond32BitsFails();
     void errorBoxesDoNotPileUp();
     void ticksDuringAnotherHandlersBoxStillPoll();
     void everyKeyCodeKeepsOneLinePerKey();
@@ -86,6 +87,12 @@ void KeyPanelTest::pollTick_data() {
          true,
          {"ZuIDInfo(0)", "ZuGet(44)", "ZuExibirCaracter(44, 65)"},
          {"A - chr(65) - Term.:300"}});
+    row("ten digits with leading zeros",
+        {{"0000000300", "000000001"},
+         {{44, {65}}, {1, {66}}},
+         false,
+         {"ZuIDInfo(0)", "ZuGet(44)", "ZuIDInfo(1)", "ZuGet(1)"},
+         {"A - chr(65) - Term.:0000000300", "B - chr(66) - Term.:000000001"}});
     row("a leading blank is kept in the line",
         {{" 7"},
          {{7, {49}}},
@@ -176,6 +183,14 @@ void KeyPanelTest::badTerminalTextEndsTheTickWithTheErrorBox() {
     QCOMPARE(callStrings(p.t.link),
              (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 66)", "ZuIDInfo(1)"}));
     QCOMPARE(p.t.messages.errors().size(), 2);
+}
+
+void KeyPanelTest::numberBeyond32BitsFails() {
+    Poll p({"4294967297"});
+    p.panel.Timer1OnTimer();
+    QCOMPARE(callStrings(p.t.link), QStringList{"ZuIDInfo(0)"});
+    QCOMPARE(boxStrings(p.t.messages),
+             QStringList{"E:'4294967297' is not a valid integer value."});
 }
 
 void KeyPanelTest::errorBoxesDoNotPileUp() {
