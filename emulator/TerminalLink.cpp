@@ -187,7 +187,6 @@ void Connection::start() {
                 [self](const std::error_code& error, const asio::ip::tcp::endpoint&) {
                     if (self->m_closed) return;
                     if (error) return self->fail();
-                    self->m_connected = true;
                     std::error_code ignored;
                     self->m_socket.set_option(asio::ip::tcp::no_delay(true), ignored);
                     self->m_link->connected(self.get());
@@ -286,7 +285,7 @@ void Connection::armTimer() {
         if (error || self->m_closed || self->m_closing) return;
         const auto now = Clock::now();
         if (self->m_liveness.hostSilent(now)) return self->fail();
-        if (self->m_connected && self->m_liveness.heartbeatDue(now))
+        if (self->welcomed() && self->m_liveness.heartbeatDue(now))
             self->send(proto::encodeFrame(proto::FrameType::Heartbeat));
         self->armTimer();
     });

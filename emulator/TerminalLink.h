@@ -21,7 +21,8 @@ class Connection;
 // the counters are guarded by `mutex`; everything else belongs to the I/O thread.
 class TerminalLink : public std::enable_shared_from_this<TerminalLink> {
 public:
-    static constexpr size_t kMaxPendingKeys = 4096;
+    // The host keeps at most 1024 untaken keys per terminal.
+    static constexpr size_t kMaxPendingKeys = 1024;
 
     TerminalLink(asio::io_context& io, TerminalOptions options);
 
@@ -112,7 +113,6 @@ private:
     std::unique_ptr<class HostStream> m_stream;
     std::deque<std::vector<uint8_t>> m_queue;
     bool m_writing = false;
-    bool m_connected = false;
     bool m_closing = false;
     bool m_closed = false;
     std::array<uint8_t, 4096> m_readBuffer{};

@@ -1,0 +1,314 @@
+#include "emulator/window/TerminalWindow.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "emulator/window/KeypadWidget.h"
+#include "emulator/window/LcdDisplay.h"
+#include "emulator/window/RecordView.h"
+#include "emulator/window/StatusLed.h"
+
+namespace zu::emu {
+
+namespace {
+
+constexpr int kPanelLineLimit = 2000;
+
+QString nowText() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+QPlainTextEdit* makeLogView(const QString& name, QWidget* parent) {
+    auto* view = new QPlainTextEdit(parent);
+    view->setObjectName(name);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setMaximumBlockCount(kPanelLineLimit);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setFocusPolicy(Qt::ClickFocus);
+    return view;
+}
+
+// The firmware-loading screen, cut or padded to the display's size.
+std::vector<std::string> firmwareScreen(int rows, int columns) {
+    const std::string lines[] = {"CARGA DE FIRMWARE", std::string("TFTP ") + ZU_IPUPGRADE,
+                                 "AGUARDANDO...", ""};
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) {
+        std::string line = r < 4 ? lines[r] : "";
+        line.resize(static_cast<size_t>(columns), ' ');
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TerminalWindow::TerminalWindow(Terminal& terminal, QWidget* parent)
+    : QWidget(parent), m_terminal(terminal), m_bridge(std::make_shared<Bridge>()) {
+    setObjectName(QStringLiteral("TerminalWindow%1").arg(terminal.number()));
+    setWindowTitle(QStringLiteral("zuemu - terminal %1").arg(terminal.number()));
+    setFocusPolicy(Qt::StrongFocus);
+    build();
+    m_bridge->window = this;
+    m_terminal.setChangeListener([bridge = m_bridge] {
+        // Many changes in a burst make one refresh.
+        if (bridge->queued.exchange(true)) return;
+        std::lock_guard lock(bridge->mutex);
+        if (!bridge->window) return;
+        QMetaObject::invokeMethod(
+            bridge->window, [window = bridge->window] { window->refresh(); },
+            Qt::QueuedConnection);
+    });
+    refresh();
+}
+
+TerminalWindow::~TerminalWindow() {
+    m_terminal.setChangeListener({});
+    std::lock_guard lock(m_bridge->mutex);
+    m_bridge->window = nullptr;
+}
+
+void TerminalWindow::build() {
+    auto* root = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    m_linkLed = new StatusLed(QColor(0x2e, 0xc4, 0x4a), this);
+    m_stateLabel = new QLabel(this);
+    m_stateLabel->setObjectName(QStringLiteral("StateLabel"));
+    m_firmwareButton = new QPushButton(QStringLiteral("Modo carga de firmware"), this);
+    m_firmwareButton->setObjectName(QStringLiteral("FirmwareMode"));
+    m_firmwareButton->setCheckable(true);
+    m_firmwareButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_firmwareButton, &QPushButton::toggled, this, &TerminalWindow::setFirmwareMode);
+    top->addWidget(m_linkLed);
+    top->addWidget(m_stateLabel, 1);
+    top->addWidget(m_firmwareButton);
+    root->addLayout(top);
+
+    m_firmwareLabel = new QLabel(
+        QStringLiteral("Aguardando upload TFTP em %1 (somente visual)").arg(ZU_IPUPGRADE), this);
+    m_firmwareLabel->setStyleSheet(QStringLiteral("color: #b35c00; font-weight: bold"));
+    m_firmwareLabel->hide();
+    root->addWidget(m_firmwareLabel);
+
+    m_display = new LcdDisplay(this);
+    root->addWidget(m_display, 0, Qt::AlignHCenter);
+
+    auto* middle = new QHBoxLayout;
+    auto* keys = new QGroupBox(QStringLiteral("Teclado"), this);
+    auto* keysLayout = new QVBoxLayout(keys);
+    m_keypad = new KeypadWidget(keys);
+    m_keypad->setKeyHandler([this](uint8_t code) { pressKey(code); });
+    keysLayout->addWidget(m_keypad);
+    middle->addWidget(keys, 1);
+
+    auto* side = new QGroupBox(QStringLiteral("Periféricos"), this);
+    auto* grid = new QGridLayout(side);
+    m_barcodeEdit = new QLineEdit(side);
+    m_barcodeEdit->setObjectName(QStringLiteral("BarcodeEdit"));
+    m_barcodeEdit->setPlaceholderText(QStringLiteral("código de barras"));
+    auto* barcodeButton = new QPushButton(QStringLiteral("Ler"), side);
+    barcodeButton->setObjectName(QStringLiteral("BarcodeSend"));
+    barcodeButton->setFocusPolicy(Qt::NoFocus);
+    connect(barcodeButton, &QPushButton::clicked, this, &TerminalWindow::sendBarcode);
+    connect(m_barcodeEdit, &QLineEdit::returnPressed, this, &TerminalWindow::sendBarcode);
+    grid->addWidget(new QLabel(QStringLiteral("Leitor:"), side), 0, 0);
+    grid->addWidget(m_barcodeEdit, 0, 1);
+    grid->addWidget(barcodeButton, 0, 2);
+
+    m_weightEdit = new QLineEdit(QStringLiteral("  1.234kg"), side);
+    m_weightEdit->setObjectName(QStringLiteral("WeightEdit"));
+    auto* weightButton = new QPushButton(QStringLiteral("Aplicar"), side);
+    weightButton->setObjectName(QStringLiteral("WeightApply"));
+    weightButton->setFocusPolicy(Qt::NoFocus);
+    connect(weightButton, &QPushButton::clicked, this, &TerminalWindow::applyWeight);
+    connect(m_weightEdit, &QLineEdit::returnPressed, this, &TerminalWindow::applyWeight);
+    grid->addWidget(new QLabel(QStringLiteral("Balança:"), side), 1, 0);
+    grid->addWidget(m_weightEdit, 1, 1);
+    grid->addWidget(weightButton, 1, 2);
+    m_scaleLabel = new QLabel(side);
+    grid->addWidget(m_scaleLabel, 2, 1, 1, 2);
+
+    auto* actuation = new QHBoxLayout;
+    m_actuationLed = new StatusLed(QColor(0xe5, 0x2b, 0x2b), side);
+    m_actuationLed->setObjectName(QStringLiteral("ActuationLed"));
+    m_actuationLabel = new QLabel(side);
+    actuation->addWidget(m_actuationLed);
+    actuation->addWidget(m_actuationLabel, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Acionamento:"), side), 3, 0);
+    grid->addLayout(actuation, 3, 1, 1, 2);
+    m_serialLabel = new QLabel(side);
+    grid->addWidget(new QLabel(QStringLiteral("Serial:"), side), 4, 0);
+    grid->addWidget(m_serialLabel, 4, 1, 1, 2);
+    grid->setRowStretch(5, 1);
+    middle->addWidget(side, 1);
+    root->addLayout(middle);
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setFocusPolicy(Qt::NoFocus);
+    m_serialLog = makeLogView(QStringLiteral("SerialLog"), tabs);
+    m_parallelLog = makeLogView(QStringLiteral("ParallelLog"), tabs);
+    m_recordText = makeLogView(QStringLiteral("RecordText"), tabs);
+    tabs->addTab(m_serialLog, QStringLiteral("Saída serial"));
+    tabs->addTab(m_parallelLog, QStringLiteral("Saída paralela"));
+    tabs->addTab(m_recordText, QStringLiteral("Configuração"));
+    tabs->setMinimumHeight(170);
+    root->addWidget(tabs, 1);
+}
+
+QString TerminalWindow::stateText() const {
+    return m_stateLabel->text();
+}
+
+void TerminalWindow::refresh() {
+    m_bridge->queued = false;
+    const uint64_t revision = m_terminal.revision();
+    refreshState();
+    if (revision == m_shownRevision) return;
+    m_shownRevision = revision;
+
+    const std::string record = m_terminal.configRecord();
+    if (!m_firmwareMode) {
+        LcdSnapshot snapshot;
+        snapshot.lines = m_terminal.displayLines();
+        snapshot.cursorLine = m_terminal.cursorLine();
+        snapshot.cursorColumn = m_terminal.cursorColumn();
+        snapshot.cursor = cursorStyleFromByte(record.size() >= 5 ? uint8_t(record[4]) : 0);
+        m_display->setSnapshot(std::move(snapshot));
+    }
+    m_keypad->setKeys(m_terminal.keyboard(), record);
+    m_actuationLed->setOn(m_terminal.actuationOn());
+    m_actuationLabel->setText(m_terminal.actuationOn() ? QStringLiteral("ligado")
+                                                       : QStringLiteral("desligado"));
+    m_serialLabel->setText(m_terminal.serialOpen() ? QStringLiteral("aberta")
+                                                   : QStringLiteral("fechada"));
+    m_scaleLabel->setText(QStringLiteral("consultas da balança: %1").arg(m_terminal.scaleQueries()));
+    refreshPorts();
+    refreshRecord();
+}
+
+void TerminalWindow::refreshState() {
+    const Terminal& t = m_terminal;
+    const QString where = QStringLiteral("%1:%2")
+                              .arg(QString::fromStdString(t.options().host))
+                              .arg(t.options().port);
+    QString text;
+    switch (t.state()) {
+        case LinkState::Connecting: text = QStringLiteral("Conectando a %1...").arg(where); break;
+        case LinkState::Connected:
+            text = QStringLiteral("Conectado no slot %1 (%2)").arg(t.slot()).arg(where);
+            break;
+        case LinkState::Rebooting: text = QStringLiteral("Reiniciando (nova configuração)"); break;
+        case LinkState::Refused:
+            text = QStringLiteral("Recusado pelo host (motivo %1), nova tentativa em breve")
+                       .arg(t.refuseReason());
+            break;
+        case LinkState::Stopped: text = QStringLiteral("Parado"); break;
+    }
+    m_stateLabel->setText(QStringLiteral("Terminal %1 - %2").arg(t.number()).arg(text));
+    m_linkLed->setOn(t.state() == LinkState::Connected);
+}
+
+void TerminalWindow::refreshPorts() {
+    const auto append = [](QPlainTextEdit* view, PortLogFollower& follower, const std::string& log) {
+        const std::string added = follower.take(log);
+        if (added.empty()) return;
+        std::string entry = formatPortEntry(nowText().toStdString(), added);
+        if (!entry.empty() && entry.back() == '\n') entry.pop_back();
+        view->appendPlainText(QString::fromStdString(entry));
+    };
+    append(m_serialLog, m_serialFollower, m_terminal.serialLog());
+    append(m_parallelLog, m_parallelFollower, m_terminal.parallelLog());
+}
+
+void TerminalWindow::refreshRecord() {
+    const std::string record = m_terminal.configRecord();
+    const std::string lastWrite = m_terminal.lastConfigWrite();
+    const int writes = m_terminal.configWrites();
+    const int rejected = m_terminal.rejectedConfigWrites();
+    if (record == m_shownRecord && lastWrite == m_shownWrite && writes == m_shownWrites &&
+        rejected == m_shownRejected)
+        return;
+    if (writes != m_shownWrites && m_shownWrites >= 0) m_lastWriteTime = nowText();
+    if (rejected != m_shownRejected && m_shownRejected >= 0) m_lastWriteTime = nowText();
+    m_shownRecord = record;
+    m_shownWrite = lastWrite;
+    m_shownWrites = writes;
+    m_shownRejected = rejected;
+
+    std::string text = recordSummary(record);
+    text += "\n" + recordHexDump(record);
+    text += "\nÚltima gravação recebida";
+    if (lastWrite.empty()) {
+        text += ": nenhuma\n";
+    } else {
+        text += " (" + std::to_string(lastWrite.size()) + " bytes";
+        if (!m_lastWriteTime.isEmpty()) text += ", " + m_lastWriteTime.toStdString();
+        text += "; aplicadas " + std::to_string(writes) + ", rejeitadas " +
+                std::to_string(rejected) + "):\n" + recordHexDump(lastWrite);
+    }
+    m_recordText->setPlainText(QString::fromStdString(text));
+}
+
+void TerminalWindow::setFirmwareMode(bool on) {
+    if (on != m_firmwareButton->isChecked()) m_firmwareButton->setChecked(on);  // re-enters
+    if (on == m_firmwareMode) return;
+    m_firmwareMode = on;
+    m_firmwareLabel->setVisible(on);
+    m_keypad->setEnabled(!on);
+    if (on) {
+        LcdSnapshot snapshot;
+        snapshot.lines = firmwareScreen(m_display->rows(), m_display->columns());
+        m_display->setSnapshot(std::move(snapshot));
+    }
+    m_shownRevision = ~uint64_t{0};  // leaving the mode shows the buffer again
+    refresh();
+}
+
+void TerminalWindow::sendBarcode() {
+    const QByteArray code = m_barcodeEdit->text().toLatin1();
+    if (code.isEmpty() || m_firmwareMode) return;
+    m_terminal.typeBarcode(std::string_view(code.constData(), static_cast<size_t>(code.size())));
+    m_barcodeEdit->clear();
+}
+
+void TerminalWindow::applyWeight() {
+    const QByteArray weight = m_weightEdit->text().toLatin1();
+    m_terminal.setWeight(weight.toStdString() + "\r\n");
+}
+
+void TerminalWindow::pressKey(uint8_t code) {
+    if (m_firmwareMode || code == 0) return;
+    m_terminal.pressKey(code);
+}
+
+void TerminalWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys a line edit did not take (its Enter, for one) are not meant for the terminal.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QByteArray text = event->text().toLatin1();
+    const uint8_t code = pcKeyCode(event->key(), text.toStdString(), m_terminal.keyboard(),
+                                   m_terminal.configRecord());
+    if (code == 0 || m_firmwareMode) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    pressKey(code);
+    event->accept();
+}
+
+}  // namespace zu::emu
