@@ -1,0 +1,240 @@
+// Cost of the link's query calls with every slot held by a connected terminal, next to a
+// floor: one bare mutex lock and a 256-byte copy, the least any locked query can cost.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/zucomm.h"
+#include "protocol/Frame.h"
+#include "protocol/Payloads.h"
+
+namespace {
+
+constexpr int kTerminals = 255;
+constexpr std::size_t kPreloadBytes = 64 * 1024;  // each terminal's whole data buffer
+
+std::vector<int> g_peers;
+
+bool sendAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Connects one raw terminal and waits for its WELCOME.
+int connectTerminal(uint16_t port, uint8_t terminal)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &host.sin_addr);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&host), sizeof host) != 0)
+        return -1;
+    using zu::proto::FrameType;
+    if (!sendAll(fd, zu::proto::encodeFrame(FrameType::Hello, zu::proto::helloPayload({1, terminal, 0, 0}))))
+        return -1;
+    uint8_t welcome[5];
+    std::size_t got = 0;
+    while (got < sizeof welcome) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return -1;
+        const ssize_t n = ::recv(fd, welcome + got, sizeof welcome - got, 0);
+        if (n <= 0)
+            return -1;
+        got += static_cast<std::size_t>(n);
+    }
+    return welcome[2] == static_cast<uint8_t>(FrameType::Welcome) ? fd : -1;
+}
+
+bool waitFor(auto pred)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
+bool openWithAllSlotsHeld()
+{
+    ::setenv("ZUCOMM_PORT", "0", 1);
+    ::setenv("ZUCOMM_BIND", "127.0.0.1", 1);
+    ::setenv("ZUCOMM_SLOTS", "255", 1);
+    ::setenv("ZUCOMM_HEARTBEAT_MS", "600000", 1);  // the peers do not answer heartbeats
+    if (ConfigZu(0, 0) == 0)
+        return false;
+    ZuText port;
+    ZuPorta(port);
+    const auto portNumber = static_cast<uint16_t>(std::stoi(std::string(reinterpret_cast<char*>(port + 1), port[0])));
+    for (int t = 0; t < kTerminals; ++t) {
+        const int fd = connectTerminal(portNumber, static_cast<uint8_t>(t));
+        if (fd < 0)
+            return false;
+        g_peers.push_back(fd);
+    }
+    ZuText out;
+    ZuATVInfo(out);
+    return std::string(reinterpret_cast<char*>(out + 1), out[0]) == "255";
+}
+
+// Fills every terminal's data buffer, then a key that marks the end of it.
+bool preloadData()
+{
+    std::vector<uint8_t> frames;
+    zu::proto::appendSplitFrames(frames, zu::proto::FrameType::Data, std::vector<uint8_t>(kPreloadBytes, 0x5A));
+    zu::proto::appendFrame(frames, zu::proto::FrameType::Keys, std::vector<uint8_t>{'!'});
+    for (int fd : g_peers) {
+        if (!sendAll(fd, frames))
+            return false;
+    }
+    for (int t = 0; t < kTerminals; ++t) {
+        if (!waitFor([t] { return ZuGet(static_cast<uint8_t>(t)) == '!'; }))
+            return false;
+    }
+    return true;
+}
+
+void BM_Floor_MutexAndCopy256(benchmark::State& state)
+{
+    std::mutex mutex;
+    unsigned char source[256];
+    std::memset(source, 7, sizeof source);
+    ZuText out;
+    for (auto _ : state) {
+        std::lock_guard lock(mutex);
+        std::memcpy(out, source, sizeof out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Floor_MutexAndCopy256);
+
+void BM_ZuIDInfo(benchmark::State& state)
+{
+    ZuText out;
+    uint8_t slot = 0;
+    for (auto _ : state) {
+        ZuIDInfo(out, slot);
+        benchmark::DoNotOptimize(out);
+        slot = static_cast<uint8_t>((slot + 1) % kTerminals);
+    }
+}
+BENCHMARK(BM_ZuIDInfo);
+
+void BM_ZuIPInfo(benchmark::State& state)
+{
+    ZuText out;
+    uint8_t slot = 0;
+    for (auto _ : state) {
+        ZuIPInfo(out, slot);
+        benchmark::DoNotOptimize(out);
+        slot = static_cast<uint8_t>((slot + 1) % kTerminals);
+    }
+}
+BENCHMARK(BM_ZuIPInfo);
+
+// The key poll's usual case: no key waiting.
+void BM_ZuGet(benchmark::State& state)
+{
+    uint8_t t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ZuGet(t));
+        t = static_cast<uint8_t>((t + 1) % kTerminals);
+    }
+}
+BENCHMARK(BM_ZuGet);
+
+// The reply reader's usual case: nothing has arrived yet.
+void BM_ZuGetStr_Empty(benchmark::State& state)
+{
+    ZuText out;
+    uint8_t t = 0;
+    for (auto _ : state) {
+        ZuGetStr(out, t);
+        benchmark::DoNotOptimize(out);
+        t = static_cast<uint8_t>((t + 1) % kTerminals);
+    }
+}
+BENCHMARK(BM_ZuGetStr_Empty);
+
+// Taking a full 255-byte chunk. The buffers are refilled outside the timing when they run dry.
+void drainAll()
+{
+    ZuText out;
+    for (int t = 0; t < kTerminals; ++t) {
+        do
+            ZuGetStr(out, static_cast<uint8_t>(t));
+        while (out[0] != 0);
+    }
+}
+
+void BM_ZuGetStr_Full255(benchmark::State& state)
+{
+    drainAll();
+    if (!preloadData()) {
+        state.SkipWithError("preload failed");
+        return;
+    }
+    ZuText out;
+    uint8_t t = 0;
+    std::size_t takenFromAll = 0;
+    for (auto _ : state) {
+        ZuGetStr(out, t);
+        benchmark::DoNotOptimize(out);
+        if (++t == kTerminals) {
+            t = 0;
+            takenFromAll += 255;
+            if (takenFromAll + 255 > kPreloadBytes) {
+                state.PauseTiming();
+                drainAll();
+                if (!preloadData())
+                    state.SkipWithError("refill failed");
+                takenFromAll = 0;
+                state.ResumeTiming();
+            }
+        }
+    }
+}
+// A fixed count that one preload covers (255 chunks of 255 bytes per terminal), so the run
+// does not spend its time refilling 16 MiB of buffers.
+BENCHMARK(BM_ZuGetStr_Full255)->Iterations(kTerminals * (kPreloadBytes / 255));
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!openWithAllSlotsHeld()) {
+        std::fprintf(stderr, "could not connect %d terminals\n", kTerminals);
+        ZuClose();
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ZuClose();
+    for (int fd : g_peers)
+        ::close(fd);
+    return 0;
+}
