@@ -1,0 +1,138 @@
+#include "app/Form1.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/ProductionLink.h"
+#include "app/core/Guard.h"
+#include "app/core/Housekeeping.h"
+#include "app/core/QtMessageSink.h"
+#include "config/ConfigTab.h"
+#include "config/ConfigTab.h"
+#include "console/ConsoleTab.h"
+#include "firmware/FirmwareTab.h"
+#include "firmware/FirmwareTab.h"
+#include "ui/Controls.h"
+#include "ui/Fonts.h"
+#include "ui/Picture.h"
+
+namespace zu {
+namespace {
+
+// Outer size 998 x 628 on a Windows frame of 8 px borders and a 31 px caption bar: the
+// client area is 982 x 589, which is also where the right-hand picture (809 + 173) ends.
+constexpr int kClientWidth = 982;
+constexpr int kClientHeight = 589;
+
+// One picture serves all three tabs; the right-hand strip has its own size.
+const QSize kTabPictureSize(801, 809);
+const QSize kStripPictureSize(173, 808);
+
+}  // namespace
+
+Form1::Form1() : Form1(makeProductionLink(), std::make_unique<QtMessageSink>()) {}
+
+Form1::Form1(std::unique_ptr<Link> link, std::unique_ptr<MessageSink> messages)
+    : Form1(*link, *messages, &sleepMs) {
+    m_ownedLink = std::move(link);
+    m_ownedMessages = std::move(messages);
+}
+
+Form1::Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs)
+    : m_ctx{m_estado, link, messages} {
+    m_ctx.pauseMs = std::move(pauseMs);
+    m_ctx.closeMainWindow = [this] { close(); };
+    buildFrame();
+    buildTimers();
+    buildTabs();
+}
+
+Form1::~Form1() {
+    // The controls and timers reach the link and the state through the context: delete them
+    // while both still exist (QWidget would only do it after these members are gone).
+    const auto children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (QObject* child : children) delete child;
+}
+
+void Form1::buildFrame() {
+    setObjectName("Form1");
+    setWindowTitle(QStringLiteral("QUORVANE - PROGRAMAS - 2015"));
+    resize(kClientWidth, kClientHeight);
+    setFont(ui::msSansSerif(8));
+    ui::setWhiteBackground(this);
+
+    // Bottom to top: the strip, the tab control, the close button over its corner.
+    ui::makePicture(this, "Image4", QRect(809, -3, 173, 599),
+                    ui::decorativePicture(kStripPictureSize));
+    m_pageControl = new QTabWidget(this);
+    m_pageControl->setObjectName("PageControl1");
+    m_pageControl->setGeometry(0, 0, 809, 600);
+}
+
+void Form1::buildTimers() {
+    struct Spec {
+        const char* name;
+        int interval;
+        QTimer** slot;
+    };
+    const Spec specs[] = {{"Timer1", 50, &m_ctx.Timer1},
+                          {"Timer2", 1000, &m_ctx.Timer2},
+                          {"Timer3", 1000, &m_ctx.Timer3},
+                          {"Timer4", 1000, &m_ctx.Timer4}};
+    for (const Spec& spec : specs) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(spec.name);
+        timer->setInterval(spec.interval);
+        *spec.slot = timer;
+    }
+    connect(m_ctx.Timer3, &QTimer::timeout, this,
+            [this] { guarded(m_ctx.messages, [this] { Timer3Timer(); }); });
+    // The key poll and the list refresh wait for "Iniciar Sistema".
+    m_ctx.Timer3->start();
+    m_ctx.Timer4->start();
+}
+
+QWidget* Form1::addTabSheet(const QString& name, const QString& caption, const QRect& picture) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(name);
+    m_pageControl->addTab(sheet, caption);
+    // First child, so every control of the tab lies on top of it.
+    ui::makePicture(sheet, QStringLiteral("Image%1").arg(m_pageControl->count()), picture,
+                    ui::decorativePicture(kTabPictureSize));
+    return sheet;
+}
+
+void Form1::buildTabs() {
+    QWidget* tab1 = addTabSheet("TabSheet1", QStringLiteral("Programa de Teste"),
+                                QRect(-232, 8, 801, 809));
+    QWidget* tab2 = addTabSheet("TabSheet2", QStringLiteral("Programa de Configuração Remota"),
+                                QRect(0, 46, 801, 817));
+    QWidget* tab3 = addTabSheet("TabSheet3", QStringLiteral("Upgrade de Firmware"),
+                                QRect(0, -1, 801, 809));
+    m_pageControl->setCurrentIndex(0);
+
+    new ConsoleTab(tab1, m_ctx);
+    new ConfigTab(tab2, m_ctx);
+    new FirmwareTab(tab3, m_ctx);
+
+    // Created last: above the tab control, and after it in the tab order.
+    m_button6 = ui::makeButton(this, "Button6", QStringLiteral("&Fechar"),
+                               QRect(714, 552, 84, 36), ui::msSansSerif(19, true));
+    connect(m_button6, &QPushButton::clicked, this,
+            [this] { guarded(m_ctx.messages, [this] { Button6Click(); }); });
+}
+
+void Form1::FormClose() { m_ctx.link.ZuClose(); }
+
+void Form1::Button6Click() { close(); }
+
+void Form1::Timer3Timer() { zu::Timer3Timer(m_estado); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    guarded(m_ctx.messages, [this] { FormClose(); });
+    event->accept();
+}
+
+}  // namespace zu

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/core/AppContext.h"
+#include "app/core/EstadoGeral.h"
+
+class QCloseEvent;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace zu {
+
+class Link;
+class MessageSink;
+
+// The main window: the frame around the three tabs, the four timers, the shared state and
+// the close that closes the link. Controls have fixed positions and do not follow a resize.
+class Form1 final : public QWidget {
+public:
+    // Production: the zucomm link, real message boxes, real pauses.
+    Form1();
+    // With the link, the message boxes and the pause a test supplies (not owned).
+    Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs);
+    ~Form1() override;
+
+    // Close event: closes the link; the close goes ahead.
+    void FormClose();
+    // Press of "&Fechar": closes the window like its close box.
+    void Button6Click();
+    // Tick of Timer3: the housekeeping tick.
+    void Timer3Timer();
+
+    AppContext& context() { return m_ctx; }
+    EstadoGeral& estado() { return m_estado; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Form1(std::unique_ptr<Link> link, std::unique_ptr<MessageSink> messages);
+    void buildFrame();
+    void buildTimers();
+    void buildTabs();
+    QWidget* addTabSheet(const QString& name, const QString& caption, const QRect& picture);
+
+    std::unique_ptr<Link> m_ownedLink;
+    std::unique_ptr<MessageSink> m_ownedMessages;
+    EstadoGeral m_estado;
+    AppContext m_ctx;
+    QTabWidget* m_pageControl = nullptr;
+    QPushButton* m_button6 = nullptr;
+};
+
+}  // namespace zu

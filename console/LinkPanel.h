@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include "app/core/AppContext.h"
+
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace zu {
+
+// The top of the test console: "Dados do Terminal" starts and stops the link with one button
+// and holds VCon, the terminal every command addresses; "Lista de Terminais Conectados" lists
+// the terminals the link holds, once a second. Sets ctx.VCon and ctx.LBStatus.
+class LinkPanel final : public QObject {
+public:
+    LinkPanel(QWidget* parent, AppContext& ctx);
+
+    // Press of BtIniciar: starts the link, or stops it and ends the program.
+    void BtIniciarClick();
+    // Tick of Timer2: the list refresh.
+    void Timer2OnTimer();
+    void StatusAtualiza();
+
+    QPushButton* startButton() const { return m_btIniciar; }
+
+private:
+    void buildDadosTerm(QWidget* parent);
+    void buildTermConec(QWidget* parent);
+    void startLink();
+    void stopLink();
+
+    AppContext& m_ctx;
+    QGroupBox* m_gbDadosTerm = nullptr;
+    QGroupBox* m_gbTermConec = nullptr;
+    QLineEdit* m_vCon = nullptr;
+    QLineEdit* m_vPorta = nullptr;
+    QPushButton* m_btIniciar = nullptr;
+    QListWidget* m_lbStatus = nullptr;
+    QLineEdit* m_vConexao = nullptr;
+};
+
+}  // namespace zu

@@ -1,0 +1,63 @@
+// The tab-wide Enter: a plain Enter on any non-button control presses the default button.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/DefaultButton.h"
+
+class DefaultButtonTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void enterGoesToTheDefaultButtonExceptOnButtons() {
+        QWidget scope;
+        auto* group = new QWidget(&scope);
+        auto* memo = new QPlainTextEdit(group);
+        auto* edit = new QLineEdit(group);
+        auto* list = new QListWidget(group);
+        auto* other = new QPushButton("other", group);
+        auto* target = new QPushButton("target", &scope);
+        QWidget outside;
+        auto* outsideEdit = new QLineEdit(&outside);
+        zu::ui::DefaultButton::install(&scope, target);
+
+        int pressed = 0, otherPressed = 0;
+        connect(target, &QPushButton::clicked, [&] { ++pressed; });
+        connect(other, &QPushButton::clicked, [&] { ++otherPressed; });
+
+        memo->setPlainText("line");
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(pressed, 1);
+        QCOMPARE(memo->toPlainText(), QString("line"));  // no line break
+
+        QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(pressed, 3);
+
+        // A modifier leaves Enter to the control: the memo breaks its line.
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(pressed, 3);
+        QCOMPARE(memo->toPlainText().count(QChar::LineSeparator) +
+                     memo->toPlainText().count('\n'),
+                 1);
+
+        // A button and a control outside the scope keep their Enter.
+        QTest::keyClick(other, Qt::Key_Return);
+        QTest::keyClick(outsideEdit, Qt::Key_Return);
+        QCOMPARE(pressed, 3);
+
+        // A disabled default button is not pressed.
+        target->setEnabled(false);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(pressed, 3);
+        Q_UNUSED(otherPressed);
+    }
+};
+
+QTEST_MAIN(DefaultButtonTest)
+#include "DefaultButtonTest.moc"

@@ -1,0 +1,244 @@
+// The main window against the recording fake: frame, timers, closing paths, Enter, layout.
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/Form1.h"
+#include "link/FakeLink.h"
+#include "tests/support/TestContext.h"
+#include "ui/Fonts.h"
+
+namespace {
+
+// A window with the fake link, recorded boxes and a pause that notes how many link calls
+// had been made when it ran.
+struct Window {
+    zu::FakeLink link;
+    zu::RecordingMessageSink messages;
+    std::vector<size_t> pausesAfterCalls;
+    std::vector<int> pauseLengths;
+    std::unique_ptr<zu::Form1> form;
+
+    Window() {
+        form = std::make_unique<zu::Form1>(link, messages, [this](int ms) {
+            pauseLengths.push_back(ms);
+            pausesAfterCalls.push_back(link.calls().size());
+        });
+        form->show();
+    }
+    template <class T>
+    T* find(const char* name) {
+        return form->findChild<T*>(name);
+    }
+    QPushButton* button(const char* name) { return find<QPushButton>(name); }
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        zu::ui::registerFonts();
+    }
+
+    void startsWithTabOneActiveAndOnlyTheBackgroundTimers() {
+        Window w;
+        QCOMPARE(w.form->windowTitle(), QString("QUORVANE - PROGRAMAS - 2015"));
+        QCOMPARE(w.form->size(), QSize(982, 589));
+        auto* tabs = w.find<QTabWidget>("PageControl1");
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->currentIndex(), 0);
+        const QStringList captions{"Programa de Teste", "Programa de Configuração Remota",
+                                   "Upgrade de Firmware"};
+        const QStringList sheets{"TabSheet1", "TabSheet2", "TabSheet3"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(tabs->tabText(i), captions[i]);
+            QCOMPARE(tabs->widget(i)->objectName(), sheets[i]);
+            // The background picture is the first control of each tab, under all others.
+            auto* picture = tabs->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+            QVERIFY(picture);
+            QCOMPARE(picture->objectName(), QString("Image%1").arg(i + 1));
+        }
+        const struct {
+            const char* name;
+            int interval;
+            bool active;
+        } timers[] = {{"Timer1", 50, false}, {"Timer2", 1000, false},
+                      {"Timer3", 1000, true}, {"Timer4", 1000, true}};
+        for (const auto& t : timers) {
+            auto* timer = w.find<QTimer>(t.name);
+            QVERIFY2(timer, t.name);
+            QCOMPARE(timer->interval(), t.interval);
+            QCOMPARE(timer->isActive(), t.active);
+        }
+        QVERIFY(w.link.calls().empty());
+        QCOMPARE(w.form->estado().NTerm, uint8_t(0));
+        QVERIFY(!w.form->estado().MonitorAtivo);
+    }
+
+    void housekeepingTimerDrivesTheState() {
+        Window w;
+        w.find<QTimer>("Timer3")->setInterval(1);
+        QVERIFY(zu::test::waitUntil([&] { return w.form->estado().MonitorAtivo; }));
+        QCOMPARE(w.form->estado().ContPausa, 5);
+    }
+
+    void closeBoxClosesTheLinkOnce() {
+        Window w;
+        QVERIFY(w.form->close());
+        QCOMPARE(w.link.callNames(), Names{"ZuClose"});
+        QVERIFY(!w.form->isVisible());
+        QVERIFY(w.pauseLengths.empty());
+    }
+
+    void fecharClosesLikeTheCloseBox() {
+        Window w;
+        QPushButton* fechar = w.button("Button6");
+        QVERIFY(fechar);
+        QCOMPARE(fechar->text(), QString("&Fechar"));
+        fechar->click();
+        QCOMPARE(w.link.callNames(), Names{"ZuClose"});
+        QVERIFY(!w.form->isVisible());
+    }
+
+    void fecharHasTheAltFMnemonic() {
+        Window w;
+        QCOMPARE(w.button("Button6")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F));
+    }
+
+    void stopPathClosesTheLinkTwiceWithThePauseBetween() {
+        Window w;
+        w.link.setNterm(4);
+        QPushButton* iniciar = w.button("BtIniciar");
+        iniciar->click();
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(w.find<QTimer>("Timer1")->isActive(), true);
+        QCOMPARE(w.find<QTimer>("Timer2")->isActive(), true);
+        iniciar->click();
+        QCOMPARE(w.link.callNames(), (Names{"ConfigZu", "ZuNterm", "ZuClose", "ZuClose"}));
+        QCOMPARE(w.pauseLengths, std::vector<int>{50});
+        QCOMPARE(w.pausesAfterCalls, std::vector<size_t>{3});  // after the first close only
+        QVERIFY(!w.form->isVisible());
+        QCOMPARE(iniciar->text(), QString("Iniciar Sistema"));
+    }
+
+    void enterInVConStartsThenEndsTheProgram() {
+        Window w;
+        w.link.setNterm(2);
+        w.link.setSlot(1, "127.0.0.1", "5");
+        auto* vcon = w.find<QLineEdit>("VCon");
+        QTest::keyClick(vcon, Qt::Key_Return);
+        QCOMPARE(w.button("BtIniciar")->text(), QString("Sair Sistema"));
+        QVERIFY(w.form->isVisible());
+
+        // The real Timer2 fills VCon.
+        w.find<QTimer>("Timer2")->setInterval(1);
+        QVERIFY(zu::test::waitUntil([&] { return vcon->text() == "5"; }));
+        auto* list = w.find<QListWidget>("LBStatus");
+        QCOMPARE(list->item(0)->text(), QString("127.0.0.1    TM5"));
+
+        QTest::keyClick(vcon, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!w.form->isVisible());
+        QCOMPARE(w.link.calls("ZuClose").size(), size_t(2));
+    }
+
+    void enterInTheKeyListPressesBtIniciarWithoutANewLine() {
+        Window w;
+        auto* memo = w.find<QPlainTextEdit>("MMteclas");
+        if (!memo) QSKIP("the key list is not part of this build");
+        memo->setPlainText("x");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(memo->toPlainText(), QString("x"));
+        QCOMPARE(w.button("BtIniciar")->text(), QString("Sair Sistema"));
+    }
+
+    void frameAndLinkControlsMatchTheLayout() {
+        Window w;
+        struct Row {
+            const char* name;
+            const char* parent;
+            QRect geometry;  // an empty size: only the position is fixed (labels size to text)
+            const char* text;
+            int pixelSize;
+            bool bold;
+        };
+        const Row rows[] = {
+            {"Image4", "Form1", QRect(809, -3, 173, 599), nullptr, 0, false},
+            {"PageControl1", "Form1", QRect(0, 0, 809, 600), nullptr, 0, false},
+            {"Button6", "Form1", QRect(714, 552, 84, 36), "&Fechar", 19, true},
+            {"Image1", "TabSheet1", QRect(-232, 8, 801, 809), nullptr, 0, false},
+            {"Image2", "TabSheet2", QRect(0, 46, 801, 817), nullptr, 0, false},
+            {"Image3", "TabSheet3", QRect(0, -1, 801, 809), nullptr, 0, false},
+            {"GBdadosTerm", "TabSheet1", QRect(19, 89, 384, 125), "Dados do Terminal", 13, true},
+            {"Label3", "GBdadosTerm", QRect(11, 26, 0, 0),
+             "Numero do Microterminal a se comunicar  TM=", 12, false},
+            {"VCon", "GBdadosTerm", QRect(237, 21, 30, 25), "", 12, false},
+            {"Label1", "GBdadosTerm", QRect(297, 25, 0, 0), "Porta:", 12, false},
+            {"VPorta", "GBdadosTerm", QRect(331, 20, 46, 25), "1001", 12, false},
+            {"BtIniciar", "GBdadosTerm", QRect(124, 71, 128, 32), "Iniciar Sistema", 13, true},
+            {"GBTermConec", "TabSheet1", QRect(405, 91, 386, 123),
+             "Lista de Terminais Conectados", 11, true},
+            {"LBStatus", "GBTermConec", QRect(6, 16, 246, 97), nullptr, 11, true},
+            {"Label2", "GBTermConec", QRect(281, 38, 0, 0), "Conexões Ativas:", 12, false},
+            {"VConexao", "GBTermConec", QRect(294, 57, 57, 25), "0", 12, false},
+        };
+        for (const Row& row : rows) {
+            auto* widget = w.form->findChild<QWidget*>(row.name);
+            QVERIFY2(widget, row.name);
+            QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
+            if (row.geometry.isEmpty()) {
+                QCOMPARE(widget->pos(), row.geometry.topLeft());
+            } else {
+                QCOMPARE(widget->geometry(), row.geometry);
+            }
+            if (row.text) QCOMPARE(textOf(widget), QString::fromUtf8(row.text));
+            if (row.pixelSize) {
+                QCOMPARE(widget->font().pixelSize(), row.pixelSize);
+                QCOMPARE(widget->font().bold(), row.bold);
+            }
+        }
+        for (const char* name : {"VCon", "VPorta", "VConexao"}) {
+            auto* edit = w.find<QLineEdit>(name);
+            QCOMPARE(edit->font().family(), zu::ui::kComicSansMs);
+            QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::red));
+        }
+        QVERIFY(w.find<QLineEdit>("VConexao")->isReadOnly());
+        QCOMPARE(w.find<QListWidget>("LBStatus")->palette().color(QPalette::Text),
+                 QColor(0, 255, 128));
+        QCOMPARE(w.form->font().pixelSize(), 8);
+        QCOMPARE(w.form->palette().color(QPalette::Window), QColor(Qt::white));
+        for (const char* name : {"GBdadosTerm", "GBTermConec"}) {
+            auto* box = w.find<QGroupBox>(name);
+            QVERIFY(box->autoFillBackground());
+            QCOMPARE(box->palette().color(QPalette::Window), QColor(Qt::white));
+        }
+        // The close button lies over the tab control; the pictures lie under everything.
+        QCOMPARE(w.form->childAt(750, 570), static_cast<QWidget*>(w.button("Button6")));
+    }
+
+private:
+    static QString textOf(QWidget* widget) {
+        if (auto* b = qobject_cast<QAbstractButton*>(widget)) return b->text();
+        if (auto* l = qobject_cast<QLabel*>(widget)) return l->text();
+        if (auto* e = qobject_cast<QLineEdit*>(widget)) return e->text();
+        if (auto* g = qobject_cast<QGroupBox*>(widget)) return g->title();
+        return {};
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"

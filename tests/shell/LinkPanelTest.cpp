@@ -1,0 +1,285 @@
+// Link start/stop and the connected-terminal list, against the recording fake link.
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTest>
+
+#include "console/ConsoleTab.h"
+#include "console/LinkPanel.h"
+#include "tests/support/TestContext.h"
+#include "ui/Fonts.h"
+
+using zu::LinkCall;
+using zu::test::TestContext;
+
+namespace {
+
+struct Panel {
+    TestContext t;
+    QWidget* tab = new QWidget(&t.window);
+    zu::ConsoleTab* console = new zu::ConsoleTab(tab, t.ctx);
+    zu::LinkPanel* panel = console->linkPanel();
+
+    QLineEdit* edit(const char* name) { return tab->findChild<QLineEdit*>(name); }
+    QPushButton* button() { return tab->findChild<QPushButton*>("BtIniciar"); }
+    QListWidget* list() { return tab->findChild<QListWidget*>("LBStatus"); }
+    QStringList lines() {
+        QStringList out;
+        for (int i = 0; i < list()->count(); ++i) out << list()->item(i)->text();
+        return out;
+    }
+    // Started with the fake's link open and the given slot count.
+    void start(uint8_t slotCount) {
+        t.link.setNterm(slotCount);
+        button()->click();
+        t.link.clearCalls();
+    }
+};
+
+std::vector<std::string> names(const std::vector<LinkCall>& calls) {
+    std::vector<std::string> out;
+    for (const auto& c : calls) out.push_back(c.str());
+    return out;
+}
+
+}  // namespace
+
+class LinkPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        zu::ui::registerFonts();
+    }
+
+    void sharesItsControlsThroughTheContext() {
+        Panel p;
+        QCOMPARE(p.t.ctx.VCon, p.edit("VCon"));
+        QCOMPARE(p.t.ctx.LBStatus, p.list());
+        QVERIFY(p.t.link.calls().empty());  // nothing touches the link before the press
+    }
+
+    void startOpensTheLinkAndEnablesBothTimers() {
+        Panel p;
+        p.t.link.setNterm(12);
+        p.t.estado.TermAutoSel = true;
+        p.button()->click();
+        QCOMPARE(p.button()->text(), QString("Sair Sistema"));
+        QCOMPARE(names(p.t.link.calls()), (std::vector<std::string>{"ConfigZu(0, 0)", "ZuNterm()"}));
+        QCOMPARE(int(p.t.estado.NTerm), 12);
+        QVERIFY(p.t.timer1.isActive());
+        QVERIFY(p.t.timer2.isActive());
+        QVERIFY(!p.t.estado.TermAutoSel);
+        QVERIFY(p.t.estado.MonitorAtivo);
+        QVERIFY(p.t.messages.boxes.empty());
+        QCOMPARE(p.t.closeCalls, 0);
+    }
+
+    void failedOpenShowsTheMessageAndStaysStarted() {
+        Panel p;
+        p.t.link.setConfigResult(0);
+        p.t.link.setNterm(12);
+        p.button()->click();
+        QCOMPARE(p.t.messages.messages(), QStringList{"ERRO abertura dll"});
+        QVERIFY(p.t.messages.errors().isEmpty());
+        QCOMPARE(p.button()->text(), QString("Sair Sistema"));
+        QCOMPARE(p.t.link.callNames(), std::vector<std::string>{"ConfigZu"});
+        QCOMPARE(int(p.t.estado.NTerm), 0);
+        QVERIFY(p.t.timer1.isActive() && p.t.timer2.isActive());
+
+        // The refresh goes on over no slots and still shows the connection count.
+        p.t.link.setAtv("0");
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.t.link.callNames(), (std::vector<std::string>{"ConfigZu", "ZuATVInfo"}));
+
+        // The next press takes the stop path although the link never opened.
+        p.t.link.clearCalls();
+        p.button()->click();
+        QCOMPARE(p.t.link.callNames(), std::vector<std::string>{"ZuClose"});
+        QCOMPARE(p.t.pauses, std::vector<int>{50});
+        QCOMPARE(p.t.closeCalls, 1);
+    }
+
+    void stopEmptiesTheListsClosesPausesThenClosesTheWindow() {
+        Panel p;
+        p.start(4);
+        p.list()->addItem("10.0.0.1    TM1");
+        p.t.ctx.MMteclas->setPlainText("A - chr(65) - Term.:1");
+        // Checked at the moment each step happens, so the order is part of the test.
+        bool emptiedBeforeClose = false;
+        size_t pausesAtClose = 99;
+        p.t.link.onCall([&](const LinkCall& c) {
+            if (c.op != "ZuClose") return;
+            emptiedBeforeClose = p.list()->count() == 0 && p.t.ctx.MMteclas->toPlainText().isEmpty();
+            pausesAtClose = p.t.pauses.size();
+        });
+        QString captionAtWindowClose;
+        std::vector<int> pausesAtWindowClose;
+        p.t.ctx.closeMainWindow = [&] {
+            captionAtWindowClose = p.button()->text();
+            pausesAtWindowClose = p.t.pauses;
+            ++p.t.closeCalls;
+        };
+        p.button()->click();
+        QVERIFY(emptiedBeforeClose);
+        QCOMPARE(pausesAtClose, size_t(0));
+        QCOMPARE(pausesAtWindowClose, std::vector<int>{50});
+        QCOMPARE(captionAtWindowClose, QString("Iniciar Sistema"));
+        QCOMPARE(p.t.closeCalls, 1);
+        QCOMPARE(p.t.link.callNames(), std::vector<std::string>{"ZuClose"});
+    }
+
+    void refreshWithNoSlotsOnlyAsksForTheConnectionCount() {
+        Panel p;
+        p.start(0);
+        p.t.link.setAtv("3");
+        p.panel->Timer2OnTimer();
+        QCOMPARE(names(p.t.link.calls()), std::vector<std::string>{"ZuATVInfo()"});
+        QCOMPARE(p.edit("VConexao")->text(), QString("3"));
+        QVERIFY(p.lines().isEmpty());
+        p.t.link.setAtv("4");
+        p.panel->Timer2OnTimer();
+        QCOMPARE(p.edit("VConexao")->text(), QString("4"));
+    }
+
+    void pausedRefreshEmptiesTheListAndCallsNothing() {
+        Panel p;
+        p.start(4);
+        p.t.link.setSlot(0, "10.0.0.1", "1");
+        p.t.link.setAtv("1");
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.edit("VConexao")->text(), QString("1"));
+        p.t.link.clearCalls();
+
+        p.t.estado.MonitorAtivo = false;
+        p.t.link.setAtv("9");
+        p.panel->StatusAtualiza();
+        QVERIFY(p.lines().isEmpty());
+        QVERIFY(p.t.link.calls().empty());
+        QCOMPARE(p.edit("VConexao")->text(), QString("1"));
+        QVERIFY(p.t.estado.UltimoIP.isEmpty());
+        QVERIFY(p.t.estado.UltimoID.isEmpty());
+    }
+
+    void refreshVisitsEverySlotInOrder() {
+        Panel p;
+        p.start(3);
+        p.t.link.setSlot(1, "10.0.0.2", "2");
+        p.panel->StatusAtualiza();
+        QCOMPARE(names(p.t.link.calls()),
+                 (std::vector<std::string>{"ZuIPInfo(0)", "ZuIDInfo(0)", "ZuIPInfo(1)",
+                                           "ZuIDInfo(1)", "ZuPorta()", "ZuIPInfo(2)",
+                                           "ZuIDInfo(2)", "ZuATVInfo()"}));
+        // The last slot visited leaves its (empty) texts behind.
+        QVERIFY(p.t.estado.UltimoIP.isEmpty());
+        QVERIFY(p.t.estado.UltimoID.isEmpty());
+    }
+
+    void slotWithIpButNoNumberGivesALineButNoSelection() {
+        Panel p;
+        p.start(2);
+        p.t.link.setSlot(0, "192.168.0.10", "");
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.lines(), QStringList{"192.168.0.10    TM"});
+        QVERIFY(p.edit("VCon")->text().isEmpty());
+        QCOMPARE(p.edit("VPorta")->text(), QString("1001"));
+        QVERIFY(!p.t.estado.TermAutoSel);
+    }
+
+    void slotWithNumberButNoIpSelectsWithoutALine() {
+        Panel p;
+        p.start(2);
+        p.t.link.setSlot(0, "", "7");
+        p.t.link.setPorta("5001");
+        p.panel->StatusAtualiza();
+        QVERIFY(p.lines().isEmpty());
+        QCOMPARE(p.edit("VCon")->text(), QString("7"));
+        QCOMPARE(p.edit("VPorta")->text(), QString("5001"));
+        QVERIFY(p.t.estado.TermAutoSel);
+    }
+
+    void twoTerminalsListInSlotOrderAndTheLowestIsSelectedOnce() {
+        Panel p;
+        p.start(8);
+        p.t.link.setSlot(5, "10.0.0.55", "12");
+        p.t.link.setSlot(3, "10.0.0.33", "\xE7" "9");  // texts arrive as Windows-1252
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.lines(), (QStringList{QString::fromUtf8("10.0.0.33    TMç9"), "10.0.0.55    TM12"}));
+        QCOMPARE(p.edit("VCon")->text(), QString::fromUtf8("ç9"));
+        QCOMPARE(p.t.link.calls("ZuPorta").size(), size_t(1));
+        QCOMPARE(p.t.estado.UltimoIP, QString());  // slot 7 was visited last
+
+        // A line the user selects is gone at the next tick; the selection is not repeated.
+        p.list()->setCurrentRow(1);
+        p.t.link.setSlot(3, "", "");
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.lines(), QStringList{"10.0.0.55    TM12"});
+        QCOMPARE(p.list()->currentRow(), -1);
+        QCOMPARE(p.edit("VCon")->text(), QString::fromUtf8("ç9"));
+        QCOMPARE(p.t.link.calls("ZuPorta").size(), size_t(1));
+    }
+
+    void typedNumberIsOverwrittenOnlyBeforeTheAutomaticSelection() {
+        Panel p;
+        p.start(2);
+        p.edit("VCon")->setText("99");
+        p.panel->StatusAtualiza();  // nobody there yet
+        QCOMPARE(p.edit("VCon")->text(), QString("99"));
+        p.t.link.setSlot(1, "10.0.0.4", "4");
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.edit("VCon")->text(), QString("4"));
+        p.edit("VCon")->setText("42");
+        p.panel->StatusAtualiza();
+        QCOMPARE(p.edit("VCon")->text(), QString("42"));
+    }
+
+    void timer2TicksRefreshTheList() {
+        Panel p;
+        p.start(1);
+        p.t.link.setSlot(0, "10.0.0.9", "9");
+        p.t.timer2.setInterval(1);
+        p.t.timer2.start();
+        QVERIFY(zu::test::waitUntil([&] { return p.lines() == QStringList{"10.0.0.9    TM9"}; }));
+    }
+
+    void enterInANonButtonControlPressesBtIniciar() {
+        Panel p;
+        p.t.link.setNterm(1);
+        QTest::keyClick(p.edit("VCon"), Qt::Key_Return);
+        QCOMPARE(p.button()->text(), QString("Sair Sistema"));
+        QCOMPARE(p.t.link.callNames(), (std::vector<std::string>{"ConfigZu", "ZuNterm"}));
+
+        // With a modifier Enter is left to the control.
+        QTest::keyClick(p.edit("VCon"), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::ControlModifier);
+        QCOMPARE(p.t.closeCalls, 0);
+
+        // After the start the keypad Enter in the list ends the program.
+        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(p.t.closeCalls, 1);
+        QCOMPARE(p.t.link.callNames(),
+                 (std::vector<std::string>{"ConfigZu", "ZuNterm", "ZuClose"}));
+    }
+
+    void tabOrderRunsThroughTheGroups() {
+        Panel p;
+        // Inside "Dados do Terminal": VPorta, VCon, BtIniciar; then on to the list group.
+        QWidget* vPorta = p.edit("VPorta");
+        QCOMPARE(vPorta->nextInFocusChain(), p.edit("VCon"));
+        QCOMPARE(p.edit("VCon")->nextInFocusChain(), static_cast<QWidget*>(p.button()));
+        QWidget* w = p.button()->nextInFocusChain();
+        while (w && !(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+        const bool consoleGroupsPresent = p.tab->findChild<QWidget*>("GBLeDados") != nullptr;
+        if (!consoleGroupsPresent) {
+            QCOMPARE(w, static_cast<QWidget*>(p.edit("VConexao")));
+            QCOMPARE(p.edit("VConexao")->nextInFocusChain(), static_cast<QWidget*>(p.list()));
+        } else {
+            QVERIFY(p.tab->findChild<QWidget*>("GBLeDados")->isAncestorOf(w));
+        }
+    }
+};
+
+QTEST_MAIN(LinkPanelTest)
+#include "LinkPanelTest.moc"

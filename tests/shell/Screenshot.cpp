@@ -1,0 +1,46 @@
+// Renders the main window to a PNG with a few scripted terminals, for a look at the layout.
+//   QT_QPA_PLATFORM=offscreen zu_screenshot out.png [tab-index]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/Form1.h"
+#include "link/FakeLink.h"
+#include "ui/Fonts.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s out.png [tab-index]\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    zu::ui::registerFonts();
+
+    zu::FakeLink link;
+    link.setNterm(4);
+    link.setSlot(0, "192.168.0.21", "1");
+    link.setSlot(2, "192.168.0.23", "3");
+    link.setAtv("2");
+    zu::RecordingMessageSink messages;
+    zu::Form1 form(link, messages, [](int) {});
+    form.show();
+    if (argc > 2) form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(std::atoi(argv[2]));
+    // Started, with one refresh done, so the list shows what a running link looks like.
+    form.findChild<QPushButton*>("BtIniciar")->click();
+    form.context().Timer2->setInterval(1);
+    auto* list = form.findChild<QListWidget*>("LBStatus");
+    QElapsedTimer clock;
+    clock.start();
+    while (list->count() == 0 && clock.elapsed() < 5000) QApplication::processEvents();
+    form.context().Timer2->stop();
+    form.context().Timer1->stop();
+    QApplication::processEvents();
+    const bool saved = form.grab().save(QString::fromLocal8Bit(argv[1]));
+    return saved ? 0 : 1;
+}

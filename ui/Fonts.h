@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace zu::ui {
+
+inline const QString kMsSansSerif = QStringLiteral("MS Sans Serif");
+inline const QString kComicSansMs = QStringLiteral("Comic Sans MS");
+
+// A font of the given family and height in pixels (the layout is drawn for 96 dpi, so
+// sizes are pixels, never points). Weight is always set explicitly, so a control never
+// inherits the bold caption font of the group box it sits in.
+QFont pixelFont(const QString& family, int pixelSize, bool bold = false);
+QFont msSansSerif(int pixelSize, bool bold = false);
+QFont comicSans(int pixelSize, bool bold = false);
+
+// Makes "MS Sans Serif" (Wine's font file, when installed) and "Comic Sans MS" (Comic Neue
+// stands in where the original is missing) available. Call once after QApplication exists.
+void registerFonts();
+
+}  // namespace zu::ui
