@@ -128,8 +128,20 @@ TEST_F(LinkTest, OpenFailsWhenItCannotListen)
     EXPECT_EQ(join(peer, 9), 0);
 }
 
+int openDescriptors()
+{
+    int count = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    while (dir && ::readdir(dir))
+        ++count;
+    if (dir)
+        ::closedir(dir);
+    return count;
+}
+
 TEST_F(LinkTest, ReopensAfreshManyTimes)
 {
+    const int descriptorsBefore = openDescriptors();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         open({.slots = "3"});
@@ -142,6 +154,8 @@ TEST_F(LinkTest, ReopensAfreshManyTimes)
         EXPECT_TRUE(b.waitClosed());
         EXPECT_EQ(idInfo(0), "");
     }
+    // Closing gives back every socket and every descriptor of the I/O machinery.
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
 TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses)
