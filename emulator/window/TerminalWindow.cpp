@@ -42,8 +42,7 @@ QPlainTextEdit* makeLogView(const QString& name, QWidget* parent) {
 
 // The firmware-loading screen, cut or padded to the display's size.
 std::vector<std::string> firmwareScreen(int rows, int columns) {
-    const std::string lines[] = {"CARGA DE FIRMWARE", std::string("TFTP ") + ZU_IPUPGRADE,
-                                 "AGUARDANDO...", ""};
+    const std::string lines[] = {"CARGA FIRMWARE", ZU_IPUPGRADE, "AGUARDANDO TFTP", ""};
     std::vector<std::string> out;
     for (int r = 0; r < rows; ++r) {
         std::string line = r < 4 ? lines[r] : "";
@@ -119,6 +118,7 @@ void TerminalWindow::build() {
     m_barcodeEdit = new QLineEdit(side);
     m_barcodeEdit->setObjectName(QStringLiteral("BarcodeEdit"));
     m_barcodeEdit->setPlaceholderText(QStringLiteral("código de barras"));
+    m_barcodeEdit->setMinimumWidth(150);
     auto* barcodeButton = new QPushButton(QStringLiteral("Ler"), side);
     barcodeButton->setObjectName(QStringLiteral("BarcodeSend"));
     barcodeButton->setFocusPolicy(Qt::NoFocus);
@@ -130,6 +130,7 @@ void TerminalWindow::build() {
 
     m_weightEdit = new QLineEdit(QStringLiteral("  1.234kg"), side);
     m_weightEdit->setObjectName(QStringLiteral("WeightEdit"));
+    m_weightEdit->setMinimumWidth(150);
     auto* weightButton = new QPushButton(QStringLiteral("Aplicar"), side);
     weightButton->setObjectName(QStringLiteral("WeightApply"));
     weightButton->setFocusPolicy(Qt::NoFocus);
@@ -164,7 +165,7 @@ void TerminalWindow::build() {
     tabs->addTab(m_serialLog, QStringLiteral("Saída serial"));
     tabs->addTab(m_parallelLog, QStringLiteral("Saída paralela"));
     tabs->addTab(m_recordText, QStringLiteral("Configuração"));
-    tabs->setMinimumHeight(170);
+    tabs->setMinimumSize(640, 170);
     root->addWidget(tabs, 1);
 }
 
