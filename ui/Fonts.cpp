@@ -11,16 +11,31 @@ namespace {
 const QStringList kFontFolders = {QStringLiteral("/usr/share/wine/fonts"),
                                   QStringLiteral("/usr/share/fonts")};
 
-// Loads every font file whose name matches one of the patterns; true if one loaded.
-bool loadFontFiles(const QStringList& patterns) {
-    bool loaded = false;
+// The stand-in for "MS Sans Serif" is wider than the original; drawing it condensed keeps
+// the texts inside the fixed control sizes. 100 when the real family is in use.
+int g_msSansSerifStretch = QFont::Unstretched;
+
+// Loads every font file whose name matches one of the patterns; the ids of those loaded.
+QList<int> loadFontFiles(const QStringList& patterns) {
+    QList<int> ids;
     for (const QString& folder : kFontFolders) {
         QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            if (QFontDatabase::addApplicationFont(it.next()) >= 0) loaded = true;
+            const int id = QFontDatabase::addApplicationFont(it.next());
+            if (id >= 0) ids << id;
         }
-        if (loaded) return true;
+        if (!ids.isEmpty()) return ids;
     }
+    return ids;
+}
+
+// Wine's "MS Sans Serif" file holds one bitmap size only: it ignores pixel sizes and bold.
+// Use it only when it scales; otherwise drop it so the substitutes below take its place.
+bool loadScalableMsSansSerif() {
+    const QList<int> ids = loadFontFiles({QStringLiteral("ms_sans_serif*.ttf")});
+    if (ids.isEmpty()) return false;
+    if (QFontDatabase::isSmoothlyScalable(kMsSansSerif)) return true;
+    for (int id : ids) QFontDatabase::removeApplicationFont(id);
     return false;
 }
 
@@ -33,6 +48,8 @@ QFont pixelFont(const QString& family, int pixelSize, bool bold) {
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(false);
+    if (family == kMsSansSerif && g_msSansSerifStretch != QFont::Unstretched)
+        font.setStretch(g_msSansSerifStretch);
     return font;
 }
 
@@ -41,10 +58,13 @@ QFont msSansSerif(int pixelSize, bool bold) { return pixelFont(kMsSansSerif, pix
 QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixelSize, bold); }
 
 void registerFonts() {
-    if (!hasFamily(kMsSansSerif) &&
-        !loadFontFiles({QStringLiteral("ms_sans_serif*.ttf"), QStringLiteral("sserif*.fon")})) {
+    const bool realMsSansSerif = hasFamily(kMsSansSerif) ? QFontDatabase::isSmoothlyScalable(kMsSansSerif)
+                                                         : loadScalableMsSansSerif();
+    if (!realMsSansSerif) {
         QFont::insertSubstitutions(kMsSansSerif,
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                    QStringLiteral("DejaVu Sans")});
+        g_msSansSerifStretch = 88;
     }
     if (!hasFamily(kComicSansMs)) {
         if (!hasFamily(QStringLiteral("Comic Neue")))

@@ -15,8 +15,10 @@ QFont pixelFont(const QString& family, int pixelSize, bool bold = false);
 QFont msSansSerif(int pixelSize, bool bold = false);
 QFont comicSans(int pixelSize, bool bold = false);
 
-// Makes "MS Sans Serif" (Wine's font file, when installed) and "Comic Sans MS" (Comic Neue
-// stands in where the original is missing) available. Call once after QApplication exists.
+// Makes "MS Sans Serif" and "Comic Sans MS" available. A scalable "MS Sans Serif" file found
+// in the Wine or system font folders is loaded; otherwise Liberation Sans stands in, drawn
+// slightly condensed. Comic Neue stands in for a missing "Comic Sans MS". Pixel sizes hold
+// either way. Call once after QApplication exists, before building windows.
 void registerFonts();
 
 }  // namespace zu::ui
