@@ -2,20 +2,21 @@
 // terminal on 127.0.0.1, next to the loopback TCP round trip measured in the same run.
 // Prints figures; asserts nothing. Run from a release build:
 //   build-release/bin/config_roundtrip [requests]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/core/AppContext.h"
@@ -37,8 +38,8 @@ Stats stats(std::vector<double> us) {
 }
 
 void print(const char* what, const Stats& s, size_t n) {
-    std::printf("%-34s n=%-5zu median %9.1f us  p90 %9.1f us  min %9.1f us  max %9.1f us\n",
-                what, n, s.median, s.p90, s.min, s.max);
+    std::printf("%-34s n=%-5zu median %9.1f us  p90 %9.1f us  min %9.1f us  max %9.1f us\n", what,
+                n, s.median, s.p90, s.min, s.max);
 }
 
 void noDelay(int fd) {

@@ -4,6 +4,7 @@ namespace zu {
 
 const std::array<ConfigField, 50>& configFields() {
     using K = FieldKind;
+    // clang-format off
     static const std::array<ConfigField, 50> fields{{
         {"RadioGroup1", K::Item, 1, 1, 0},    // TipoTeclado
         {"RadioGroup2", K::Item, 2, 1, 0},    // TipoDisplay
@@ -56,6 +57,7 @@ const std::array<ConfigField, 50>& configFields() {
         {"RadioGroup15", K::Item, 182, 1, 0},   // Feixe
         {"RadioGroup16", K::Item, 183, 1, 0},   // LeitorPadrao
     }};
+    // clang-format on
     return fields;
 }
 

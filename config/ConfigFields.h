@@ -11,9 +11,9 @@ enum class FieldKind { Item, TwoCode, DecimalByte, Word16, HexByte, Text };
 struct ConfigField {
     const char* control;  // object name: RadioGroupN for items and two-codes, EditN otherwise
     FieldKind kind;
-    int position;         // first byte of the field
-    int width;            // bytes (texts); 1 or 2 for the others
-    uint8_t firstCode;    // two-code fields: the code of the first item
+    int position;       // first byte of the field
+    int width;          // bytes (texts); 1 or 2 for the others
+    uint8_t firstCode;  // two-code fields: the code of the first item
 };
 
 // The 50 controls in ascending position order, which is both the order of the load and

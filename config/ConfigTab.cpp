@@ -94,8 +94,7 @@ void ConfigTab::buildControls(QWidget* page) {
         edit(gb3, QStringLiteral("Edit%1").arg(i + 1), {24 + 64 * i, 16, 41, 21});
     }
 
-    radio("RadioGroup8", "Minuscula/Maiuscula?", {"Minuscula", "Maiuscula"}, 2,
-          {2, 175, 209, 42});
+    radio("RadioGroup8", "Minuscula/Maiuscula?", {"Minuscula", "Maiuscula"}, 2, {2, 175, 209, 42});
     radio("RadioGroup3", "Leitor?", {"Ligado", "Desligado"}, 2, {218, 175, 145, 42});
     radio("RadioGroup14", "Sleep mode", {"Desligado", "30s", "90s"}, 3, {371, 175, 217, 43});
     radio("RadioGroup15", "Feixe", {"Feixe Pulsado", "Feixe temp.(3s)"}, 2, {596, 175, 201, 43});
@@ -105,21 +104,27 @@ void ConfigTab::buildControls(QWidget* page) {
     radio("RadioGroup10", "Velocidade Serail 2", kSpeeds, 9, {4, 258, 523, 39});
 
     QGroupBox* gb5 = group(page, "GroupBox5", "MAC", {3, 299, 249, 43});
-    for (int i = 0; i < 6; ++i) edit(gb5, QStringLiteral("Edit%1").arg(7 + i), {7 + 40 * i, 15, 33, 21});
+    for (int i = 0; i < 6; ++i)
+        edit(gb5, QStringLiteral("Edit%1").arg(7 + i), {7 + 40 * i, 15, 33, 21});
     QGroupBox* gb7 = group(page, "GroupBox7", "IP Servidor", {253, 299, 171, 44});
-    for (int i = 0; i < 4; ++i) edit(gb7, QStringLiteral("Edit%1").arg(17 + i), {8 + 40 * i, 16, 33, 21});
+    for (int i = 0; i < 4; ++i)
+        edit(gb7, QStringLiteral("Edit%1").arg(17 + i), {8 + 40 * i, 16, 33, 21});
     QGroupBox* gb6 = group(page, "GroupBox6", "IP Terminal", {425, 299, 169, 44});
-    for (int i = 0; i < 4; ++i) edit(gb6, QStringLiteral("Edit%1").arg(13 + i), {8 + 40 * i, 16, 33, 21});
+    for (int i = 0; i < 4; ++i)
+        edit(gb6, QStringLiteral("Edit%1").arg(13 + i), {8 + 40 * i, 16, 33, 21});
     QGroupBox* gb8 = group(page, "GroupBox8", "Mascara", {3, 342, 177, 43});
-    for (int i = 0; i < 4; ++i) edit(gb8, QStringLiteral("Edit%1").arg(21 + i), {13 + 40 * i, 16, 33, 21});
+    for (int i = 0; i < 4; ++i)
+        edit(gb8, QStringLiteral("Edit%1").arg(21 + i), {13 + 40 * i, 16, 33, 21});
     QGroupBox* gb9 = group(page, "GroupBox9", "Gateway", {181, 342, 169, 43});
-    for (int i = 0; i < 4; ++i) edit(gb9, QStringLiteral("Edit%1").arg(25 + i), {8 + 40 * i, 16, 33, 21});
+    for (int i = 0; i < 4; ++i)
+        edit(gb9, QStringLiteral("Edit%1").arg(25 + i), {8 + 40 * i, 16, 33, 21});
 
-    radio("RadioGroup11", "Status (ACK)", {"Desativado", "20s", "40s", "60s", "80s", "100s", "120s"},
-          7, {4, 387, 537, 38});
+    radio("RadioGroup11", "Status (ACK)",
+          {"Desativado", "20s", "40s", "60s", "80s", "100s", "120s"}, 7, {4, 387, 537, 38});
     radio("RadioGroup13", "Modelo Do Terminal", {"VT-100", "STX-ETX"}, 2, {542, 387, 235, 38});
 
-    QGroupBox* gb10 = group(page, "GroupBox10", " SSID - Nome da Rede Wireless ", {5, 429, 193, 47});
+    QGroupBox* gb10 =
+        group(page, "GroupBox10", " SSID - Nome da Rede Wireless ", {5, 429, 193, 47});
     edit(gb10, "Edit29", {13, 18, 169, 21});
     radio("RadioGroup12", " Criptografia - Tipo de Senha da Rede Wireless ",
           {"Nenhuma", "WEP64", "WEP128", "WPA/WPA2"}, 4, {200, 429, 364, 46});
@@ -142,28 +147,48 @@ QLineEdit* ConfigTab::edit(const ConfigField& field) const {
 void ConfigTab::readField(const ConfigField& f) {
     const RegConfig& record = m_ctx.estado.BufResposta;
     switch (f.kind) {
-        case FieldKind::Item: radioGroup(f)->setItemIndex(readItem(record, f.position)); break;
+        case FieldKind::Item:
+            radioGroup(f)->setItemIndex(readItem(record, f.position));
+            break;
         case FieldKind::TwoCode:
             radioGroup(f)->setItemIndex(readTwoCode(record, f.position, f.firstCode));
             break;
-        case FieldKind::DecimalByte: edit(f)->setText(readDecimalByte(record, f.position)); break;
-        case FieldKind::Word16: edit(f)->setText(readWord16(record, f.position)); break;
-        case FieldKind::HexByte: edit(f)->setText(readHexByte(record, f.position)); break;
-        case FieldKind::Text: edit(f)->setText(readText(record, f.position, f.width)); break;
+        case FieldKind::DecimalByte:
+            edit(f)->setText(readDecimalByte(record, f.position));
+            break;
+        case FieldKind::Word16:
+            edit(f)->setText(readWord16(record, f.position));
+            break;
+        case FieldKind::HexByte:
+            edit(f)->setText(readHexByte(record, f.position));
+            break;
+        case FieldKind::Text:
+            edit(f)->setText(readText(record, f.position, f.width));
+            break;
     }
 }
 
 void ConfigTab::writeField(const ConfigField& f) {
     RegConfig& record = m_ctx.estado.ConfigAtual;
     switch (f.kind) {
-        case FieldKind::Item: writeItem(record, f.position, radioGroup(f)->itemIndex()); break;
+        case FieldKind::Item:
+            writeItem(record, f.position, radioGroup(f)->itemIndex());
+            break;
         case FieldKind::TwoCode:
             writeTwoCode(record, f.position, f.firstCode, radioGroup(f)->itemIndex());
             break;
-        case FieldKind::DecimalByte: writeDecimalByte(record, f.position, edit(f)->text()); break;
-        case FieldKind::Word16: writeWord16(record, f.position, edit(f)->text()); break;
-        case FieldKind::HexByte: writeHexByte(record, f.position, edit(f)->text()); break;
-        case FieldKind::Text: writeText(record, f.position, f.width, edit(f)->text()); break;
+        case FieldKind::DecimalByte:
+            writeDecimalByte(record, f.position, edit(f)->text());
+            break;
+        case FieldKind::Word16:
+            writeWord16(record, f.position, edit(f)->text());
+            break;
+        case FieldKind::HexByte:
+            writeHexByte(record, f.position, edit(f)->text());
+            break;
+        case FieldKind::Text:
+            writeText(record, f.position, f.width, edit(f)->text());
+            break;
     }
 }
 
@@ -183,7 +208,8 @@ void ConfigTab::loadReply() {
     const auto* keyboard = static_cast<ui::RadioGroup*>(control("RadioGroup1"));
     const auto* network = static_cast<ui::RadioGroup*>(control("RadioGroup4"));
     // Hiding only ever adds: what an earlier load hid stays hidden.
-    for (const QString& name : hiddenControls(chooseProfile(keyboard->itemIndex(), network->itemIndex())))
+    for (const QString& name :
+         hiddenControls(chooseProfile(keyboard->itemIndex(), network->itemIndex())))
         control(name)->hide();
 
     EstadoGeral& estado = m_ctx.estado;

@@ -18,8 +18,7 @@ constexpr int kFrameRoom = 4;
 
 }  // namespace
 
-RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns,
-                       QWidget* parent)
+RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(title, parent), m_group(new QButtonGroup(this)), m_columns(std::max(1, columns)) {
     setWhiteBackground(this);
 
@@ -40,7 +39,8 @@ void RadioGroup::setItemIndex(int index) {
     // Checking one item unchecks another: keep both quiet.
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     blockers.push_back(std::make_unique<QSignalBlocker>(m_group));
-    for (QRadioButton* button : m_items) blockers.push_back(std::make_unique<QSignalBlocker>(button));
+    for (QRadioButton* button : m_items)
+        blockers.push_back(std::make_unique<QSignalBlocker>(button));
     if (index < 0) {
         // An exclusive group refuses to uncheck its checked button.
         m_group->setExclusive(false);

@@ -27,10 +27,10 @@ constexpr int kTerminal = 12;
 std::string terminalRecord() {
     std::string r(255, '\0');
     auto set = [&](int pos, int v) { r[size_t(pos - 1)] = char(uint8_t(v)); };
-    set(1, 1);     // 20 teclas
-    set(2, 1);     // 40x2
-    set(4, 0);     // wifi
-    set(5, 1);     // fixed cursor
+    set(1, 1);  // 20 teclas
+    set(2, 1);  // 40x2
+    set(4, 0);  // wifi
+    set(5, 1);  // fixed cursor
     set(6, 8);
     set(7, 27);
     for (int i = 0; i < 5; ++i) set(8 + i, 0x80 + i);
@@ -163,8 +163,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     // The terminal applied the record and reconnected.
     QVERIFY(waitUntil([&] {
         m_linkPanel->StatusAtualiza();
-        return m_ctx->LBStatus->count() == 1 &&
-               terminal.state() == zu::emu::LinkState::Connected;
+        return m_ctx->LBStatus->count() == 1 && terminal.state() == zu::emu::LinkState::Connected;
     }));
     QVERIFY(terminal.configRecord() == expected);
 

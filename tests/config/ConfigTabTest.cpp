@@ -28,8 +28,8 @@ std::string sampleReply(int n, uint8_t keyboard = 1, uint8_t network = 1) {
         for (size_t i = 0; i < t.size(); ++i) set(pos + int(i), uint8_t(t[i]));
     };
     set(1, keyboard);
-    set(2, 2);    // 20x4
-    set(3, 1);    // reader off
+    set(2, 2);  // 20x4
+    set(3, 1);  // reader off
     set(4, network);
     set(5, 2);    // blinking cursor
     set(6, 8);    // backspace 8
@@ -46,7 +46,7 @@ std::string sampleReply(int n, uint8_t keyboard = 1, uint8_t network = 1) {
     set(21, 1);
     set(22, 0xD2);  // admin number 1234
     set(23, 0x04);
-    set(24, 233);   // port 1001
+    set(24, 233);  // port 1001
     set(25, 3);
     const uint8_t mac[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFF};
     for (int i = 0; i < 6; ++i) set(26 + i, mac[i]);
@@ -75,7 +75,9 @@ struct Screen {
         if (!w) qFatal("no control %s", name);
         return w;
     }
-    RadioGroup* rg(int n) { return get<RadioGroup>(QByteArray("RadioGroup" + QByteArray::number(n))); }
+    RadioGroup* rg(int n) {
+        return get<RadioGroup>(QByteArray("RadioGroup" + QByteArray::number(n)));
+    }
     QLineEdit* edit(int n) { return get<QLineEdit>(QByteArray("Edit" + QByteArray::number(n))); }
     // Answers the next request with the given reply, then requests it.
     void request(const std::string& reply, uint8_t terminal = 12) {
@@ -134,9 +136,14 @@ void ConfigTabTest::controlsAtStart() {
         QStringList items;
         QRect bounds;
     };
-    const QStringList speeds = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+    const QStringList speeds = {"1200",  "2400",  "4800",  "9600",  "14400",
+                                "19200", "38400", "57600", "115200"};
     const RG groups[] = {
-        {1, "Tipo  De Teclado", 5, {"16 teclas", "20 teclas", "numerico", "Querty", "PS2"}, {1, 88, 321, 42}},
+        {1,
+         "Tipo  De Teclado",
+         5,
+         {"16 teclas", "20 teclas", "numerico", "Querty", "PS2"},
+         {1, 88, 321, 42}},
         {2, "Tipo De Display", 3, {"16x2", "40x2", "20x4"}, {330, 88, 201, 42}},
         {3, "Leitor?", 2, {"Ligado", "Desligado"}, {218, 175, 145, 42}},
         {4, "WiFi/Cabo/zubox?", 3, {"wifi", "cabo", "zubox"}, {602, 258, 197, 39}},
@@ -146,8 +153,16 @@ void ConfigTabTest::controlsAtStart() {
         {8, "Minuscula/Maiuscula?", 2, {"Minuscula", "Maiuscula"}, {2, 175, 209, 42}},
         {9, "Velocidade Serial 1", 9, speeds, {3, 218, 524, 39}},
         {10, "Velocidade Serail 2", 9, speeds, {4, 258, 523, 39}},
-        {11, "Status (ACK)", 7, {"Desativado", "20s", "40s", "60s", "80s", "100s", "120s"}, {4, 387, 537, 38}},
-        {12, " Criptografia - Tipo de Senha da Rede Wireless ", 4, {"Nenhuma", "WEP64", "WEP128", "WPA/WPA2"}, {200, 429, 364, 46}},
+        {11,
+         "Status (ACK)",
+         7,
+         {"Desativado", "20s", "40s", "60s", "80s", "100s", "120s"},
+         {4, 387, 537, 38}},
+        {12,
+         " Criptografia - Tipo de Senha da Rede Wireless ",
+         4,
+         {"Nenhuma", "WEP64", "WEP128", "WPA/WPA2"},
+         {200, 429, 364, 46}},
         {13, "Modelo Do Terminal", 2, {"VT-100", "STX-ETX"}, {542, 387, 235, 38}},
         {14, "Sleep mode", 3, {"Desligado", "30s", "90s"}, {371, 175, 217, 43}},
         {15, "Feixe", 2, {"Feixe Pulsado", "Feixe temp.(3s)"}, {596, 175, 201, 43}},
@@ -210,7 +225,8 @@ void ConfigTabTest::controlsAtStart() {
         QVERIFY(s.edit(i)->text().isEmpty());
         QCOMPARE(s.edit(i)->isEnabled(), i != 33);
     }
-    for (const QString& name : allNames()) QVERIFY2(!s.page->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+    for (const QString& name : allNames())
+        QVERIFY2(!s.page->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
 }
 
 void ConfigTabTest::maskedEditsShowStars() {
@@ -219,7 +235,9 @@ void ConfigTabTest::maskedEditsShowStars() {
         QLineEdit* e = s.edit(i);
         const bool masked = i == 33 || (i >= 30 && i <= 32);
         QCOMPARE(e->echoMode() == QLineEdit::Password, masked);
-        if (masked) QCOMPARE(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e), int('*'));
+        if (masked)
+            QCOMPARE(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e),
+                     int('*'));
     }
 }
 
@@ -229,11 +247,40 @@ void ConfigTabTest::loadShowsEveryField() {
     s.request(reply);
     const int items[17] = {0, 1, 2, 1, 1, 2, 0, 1, 1, 3, 8, 2, 3, 1, 1, 1, 1};
     for (int n = 1; n <= 16; ++n) QCOMPARE(s.rg(n)->itemIndex(), items[n]);
-    const QStringList edits = {"10", "11", "12", "13", "14", "1001", "0", "1A", "2B", "3C", "4D", "FF",
-                               "192", "168", "0", "50", "192", "168", "0", "1",
-                               "255", "255", "255", "0", "192", "168", "0", "254",
-                               QString::fromUtf8("Rede Café"), "0123456789", "wep128key", "segredo wpa",
-                               "1234", "200"};
+    const QStringList edits = {"10",
+                               "11",
+                               "12",
+                               "13",
+                               "14",
+                               "1001",
+                               "0",
+                               "1A",
+                               "2B",
+                               "3C",
+                               "4D",
+                               "FF",
+                               "192",
+                               "168",
+                               "0",
+                               "50",
+                               "192",
+                               "168",
+                               "0",
+                               "1",
+                               "255",
+                               "255",
+                               "255",
+                               "0",
+                               "192",
+                               "168",
+                               "0",
+                               "254",
+                               QString::fromUtf8("Rede Café"),
+                               "0123456789",
+                               "wep128key",
+                               "segredo wpa",
+                               "1234",
+                               "200"};
     for (int i = 1; i <= 34; ++i) QCOMPARE(s.edit(i)->text(), edits[i - 1]);
     QCOMPARE(s.tc.estado.BufResposta.count(), 0);
     QCOMPARE(s.tc.estado.ConfigAtual.content(), reply);
@@ -243,9 +290,9 @@ void ConfigTabTest::loadShowsEveryField() {
 void ConfigTabTest::loadTakesBytePastLastItemAndTwoCodes() {
     Screen s;
     std::string reply = sampleReply(182, 7, 0);  // keyboard past "PS2", wifi: profile 9
-    reply[5] = 0;    // backspace 0: item "127"
-    reply[6] = 27;   // del 27: first item
-    reply[20] = 9;   // model past the last item
+    reply[5] = 0;                                // backspace 0: item "127"
+    reply[6] = 27;                               // del 27: first item
+    reply[20] = 9;                               // model past the last item
     s.request(reply);
     QCOMPARE(s.rg(1)->itemIndex(), 4);
     QCOMPARE(s.rg(6)->itemIndex(), 1);
@@ -268,11 +315,12 @@ void ConfigTabTest::hidingIsCumulative() {
     QCOMPARE(s.rg(4)->itemIndex(), 2);
     s.request(sampleReply(183, 1, 0));  // 20 keys, wifi: profile 3
     QCOMPARE(s.rg(1)->itemIndex(), 1);
-    const QStringList hidden = {"RadioGroup1", "RadioGroup2", "RadioGroup5", "RadioGroup8",
-                                "RadioGroup9", "RadioGroup10", "GroupBox15", "RadioGroup3",
+    const QStringList hidden = {"RadioGroup1",  "RadioGroup2",  "RadioGroup5", "RadioGroup8",
+                                "RadioGroup9",  "RadioGroup10", "GroupBox15",  "RadioGroup3",
                                 "RadioGroup14", "RadioGroup15", "RadioGroup16"};
     for (const QString& name : allNames())
-        QVERIFY2(s.page->findChild<QWidget*>(name)->isHidden() == hidden.contains(name), qPrintable(name));
+        QVERIFY2(s.page->findChild<QWidget*>(name)->isHidden() == hidden.contains(name),
+                 qPrintable(name));
 }
 
 void ConfigTabTest::profilesHideInsideGroupBoxes() {
@@ -296,7 +344,7 @@ void ConfigTabTest::reply182KeepsPosition183() {
     Screen s;
     s.request(sampleReply(182));
     QCOMPARE(s.rg(16)->itemIndex(), 0);  // never held 183 bytes: position 183 is 0
-    s.request(sampleReply(255));          // position 183 now 1
+    s.request(sampleReply(255));         // position 183 now 1
     s.request(sampleReply(182));
     QCOMPARE(s.rg(16)->itemIndex(), 1);  // read as it lies in the accumulator
 

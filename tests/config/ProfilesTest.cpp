@@ -50,21 +50,23 @@ TEST(Profiles, HiddenControlsPerProfile) {
         {9, fKeys + reader +
                 QStringList{"Edit1", "GroupBox3", "GroupBox15", "RadioGroup8", "RadioGroup5",
                             "RadioGroup6", "RadioGroup7", "RadioGroup9", "RadioGroup10"}},
-        {10, {"RadioGroup8", "RadioGroup5", "RadioGroup9", "RadioGroup10", "RadioGroup1",
-              "RadioGroup2"}},
+        {10,
+         {"RadioGroup8", "RadioGroup5", "RadioGroup9", "RadioGroup10", "RadioGroup1",
+          "RadioGroup2"}},
     };
     for (const Case& c : cases) {
         const QStringList got = hiddenControls(c.profile);
         EXPECT_EQ(got.size(), setOf(got).size()) << "profile " << c.profile << " repeats a name";
-        EXPECT_EQ(setOf(got), setOf(c.hidden)) << "profile " << c.profile << ": "
-                                               << got.join(',').toStdString();
+        EXPECT_EQ(setOf(got), setOf(c.hidden))
+            << "profile " << c.profile << ": " << got.join(',').toStdString();
     }
 }
 
 TEST(Profiles, ControlsThatNoProfileHides) {
-    const QStringList never = {"GroupBox2", "Button2", "Button3", "GroupBox4", "GroupBox14",
-                               "RadioGroup4", "GroupBox5", "GroupBox6", "GroupBox7",
-                               "GroupBox8", "GroupBox9", "RadioGroup11", "RadioGroup13"};
+    const QStringList never = {"GroupBox2",   "Button2",     "Button3",   "GroupBox4",
+                               "GroupBox14",  "RadioGroup4", "GroupBox5", "GroupBox6",
+                               "GroupBox7",   "GroupBox8",   "GroupBox9", "RadioGroup11",
+                               "RadioGroup13"};
     for (int profile = 0; profile <= 10; ++profile)
         for (const QString& name : never)
             EXPECT_FALSE(hiddenControls(profile).contains(name)) << profile;

@@ -20,7 +20,8 @@ void RadioGroupTest::itemIndex() {
     QCOMPARE(rg.itemIndex(), -1);
     QSignalSpy toggled(rg.item(4), &QRadioButton::toggled);
 
-    const std::pair<int, int> cases[] = {{2, 2}, {7, 4}, {4, 4}, {0, 0}, {-1, -1}, {255, 4}, {-5, -1}};
+    const std::pair<int, int> cases[] = {{2, 2},   {7, 4},   {4, 4},  {0, 0},
+                                         {-1, -1}, {255, 4}, {-5, -1}};
     for (const auto& [set, expected] : cases) {
         rg.setItemIndex(set);
         QCOMPARE(rg.itemIndex(), expected);

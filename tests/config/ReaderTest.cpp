@@ -23,7 +23,8 @@ class ReaderTest : public ::testing::Test {
 protected:
     // The terminal number as the handler reads it from VCon.
     bool request(const QString& vcon, std::chrono::milliseconds bound = 5000ms) {
-        return requestConfiguration(estado, link, [vcon] { return StrToInt(vcon); }, bound);
+        return requestConfiguration(
+            estado, link, [vcon] { return StrToInt(vcon); }, bound);
     }
     // Queues the reply when the request goes out, as a terminal would answer it.
     void replyOnRequest(uint8_t terminal, std::vector<std::string> chunks) {

@@ -66,8 +66,8 @@ struct NumberCase {
 };
 
 TEST(FieldCodec, DecimalByteStoresTheLow8Bits) {
-    const NumberCase cases[] = {{"0", 0, -1},   {"255", 255, -1}, {"300", 44, -1},
-                                {"-1", 255, -1}, {"$1F", 31, -1}, {"  7", 7, -1}};
+    const NumberCase cases[] = {{"0", 0, -1},    {"255", 255, -1}, {"300", 44, -1},
+                                {"-1", 255, -1}, {"$1F", 31, -1},  {"  7", 7, -1}};
     for (const auto& c : cases) {
         RegConfig r;
         writeDecimalByte(r, 180, c.text);
@@ -81,7 +81,7 @@ TEST(FieldCodec, DecimalByteStoresTheLow8Bits) {
 }
 
 TEST(FieldCodec, Word16LowByteFirstTruncatingTowardZero) {
-    const NumberCase cases[] = {{"1001", 233, 3}, {"-1", 255, 0},    {"-257", 255, 255},
+    const NumberCase cases[] = {{"1001", 233, 3},   {"-1", 255, 0},      {"-257", 255, 255},
                                 {"70000", 112, 17}, {"65535", 255, 255}, {"0", 0, 0}};
     for (const auto& c : cases) {
         RegConfig r;
@@ -152,12 +152,13 @@ TEST(FieldCodec, ItemAndTwoCode) {
         uint8_t stored;
         int item;
     };
-    const TwoCase reads[] = {{8, 8, 0},   {8, 127, 1}, {8, 0, 1},   {8, 27, 1},
+    const TwoCase reads[] = {{8, 8, 0},   {8, 127, 1}, {8, 0, 1},    {8, 27, 1},
                              {27, 27, 0}, {27, 8, 1},  {27, 127, 1}, {27, 255, 1}};
     for (const auto& c : reads) {
         RegConfig t;
         t.setByteAt(6, c.stored);
-        EXPECT_EQ(readTwoCode(t, 6, c.firstCode), c.item) << int(c.firstCode) << "/" << int(c.stored);
+        EXPECT_EQ(readTwoCode(t, 6, c.firstCode), c.item)
+            << int(c.firstCode) << "/" << int(c.stored);
     }
     const std::pair<int, int> writes[] = {{0, -2}, {1, 127}, {-1, 127}};
     for (uint8_t first : {uint8_t{8}, uint8_t{27}}) {
