@@ -131,11 +131,22 @@ int main(int argc, char** argv) {
         }
         requestUs.push_back(us);
     }
+    // The screen part alone: the same record loaded again without the link.
+    const std::string record = estado.ConfigAtual.content();
+    std::vector<double> loadUs;
+    for (int i = 0; i < requests; ++i) {
+        estado.BufResposta.empty();
+        estado.BufResposta.append(record);
+        const auto start = Clock::now();
+        tab->loadReply();
+        loadUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
     const std::vector<double> rtt = loopbackRoundTrips(2000);
 
     std::printf("configuration request on 127.0.0.1 (record of %d bytes)\n",
                 estado.ConfigAtual.count());
     print("Button2Click to loaded screen", stats(requestUs), requestUs.size());
+    print("of which the screen load", stats(loadUs), loadUs.size());
     print("loopback TCP round trip (1 byte)", stats(rtt), rtt.size());
     link.ZuClose();
     return 0;
