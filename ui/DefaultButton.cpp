@@ -1,6 +1,7 @@
 #include "ui/DefaultButton.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -22,7 +23,8 @@ DefaultButton* DefaultButton::install(QWidget* scope, QAbstractButton* button) {
     // focused button leaves unhandled cannot reach the filter on its way up.
     const auto controls = scope->findChildren<QWidget*>();
     for (QWidget* control : controls) {
-        if (qobject_cast<QAbstractButton*>(control)) continue;
+        // Push buttons keep Enter; check boxes and radio buttons hand it on, as on Windows.
+        if (qobject_cast<QPushButton*>(control)) continue;
         if (control->focusPolicy() == Qt::NoFocus) continue;
         control->installEventFilter(filter);
     }

@@ -1,5 +1,6 @@
 // The tab-wide Enter: a plain Enter on any non-button control presses the default button.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -19,14 +20,14 @@ private slots:
         auto* edit = new QLineEdit(group);
         auto* list = new QListWidget(group);
         auto* other = new QPushButton("other", group);
+        auto* check = new QCheckBox("check", group);
         auto* target = new QPushButton("target", &scope);
         QWidget outside;
         auto* outsideEdit = new QLineEdit(&outside);
         zu::ui::DefaultButton::install(&scope, target);
 
-        int pressed = 0, otherPressed = 0;
+        int pressed = 0;
         connect(target, &QPushButton::clicked, [&] { ++pressed; });
-        connect(other, &QPushButton::clicked, [&] { ++otherPressed; });
 
         memo->setPlainText("line");
         memo->moveCursor(QTextCursor::End);
@@ -36,12 +37,13 @@ private slots:
 
         QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(pressed, 3);
+        QTest::keyClick(check, Qt::Key_Return);
+        QCOMPARE(pressed, 4);
 
         // A modifier leaves Enter to the control: the memo breaks its line.
         QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
-        QCOMPARE(pressed, 3);
+        QCOMPARE(pressed, 4);
         QCOMPARE(memo->toPlainText().count(QChar::LineSeparator) +
                      memo->toPlainText().count('\n'),
                  1);
@@ -49,13 +51,13 @@ private slots:
         // A button and a control outside the scope keep their Enter.
         QTest::keyClick(other, Qt::Key_Return);
         QTest::keyClick(outsideEdit, Qt::Key_Return);
-        QCOMPARE(pressed, 3);
+        QCOMPARE(pressed, 4);
 
         // A disabled default button is not pressed.
         target->setEnabled(false);
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(pressed, 3);
-        Q_UNUSED(otherPressed);
+        QCOMPARE(pressed, 4);
+        QCOMPARE(check->isChecked(), false);
     }
 };
 
