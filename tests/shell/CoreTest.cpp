@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <stdexcept>
 #include <optional>
 
 #include "app/core/EstadoGeral.h"
+#include "app/core/Guard.h"
 #include "app/core/Housekeeping.h"
 #include "app/core/IntConv.h"
 #include "app/core/Messages.h"
@@ -75,6 +77,20 @@ TEST(ConversionErrorTest, RecordingSinkAppliesTheFullStopRuleToErrorsOnly) {
     sink.showMessage(QStringLiteral("ERRO abertura dll"));
     EXPECT_EQ(sink.errors(), QStringList{QStringLiteral("File not found.")});
     EXPECT_EQ(sink.messages(), QStringList{QStringLiteral("ERRO abertura dll")});
+}
+
+TEST(ConversionErrorTest, GuardStopsTheHandlerAndShowsTheErrorBox) {
+    RecordingMessageSink sink;
+    bool reachedAfterConversion = false;
+    guarded(sink, [&] {
+        StrToInt(QStringLiteral("abc"));
+        reachedAfterConversion = true;
+    });
+    guarded(sink, [] { throw std::runtime_error("File not found"); });
+    EXPECT_FALSE(reachedAfterConversion);
+    EXPECT_EQ(sink.errors(), (QStringList{QStringLiteral("'abc' is not a valid integer value."),
+                                          QStringLiteral("File not found.")}));
+    EXPECT_TRUE(sink.messages().isEmpty());
 }
 
 TEST(FullStopRuleTest, AddsAStopOnlyAfterCharactersAboveTheStop) {

@@ -90,6 +90,21 @@ private slots:
         QVERIFY(!w.form->estado().MonitorAtivo);
     }
 
+    void closeButtonComesAfterTheTabControlInTheTabOrder() {
+        Window w;
+        // Tab order: the tab control (with everything on its tabs) first, then Button6, the
+        // last stop before the chain wraps.
+        QWidget* next = w.button("Button6")->nextInFocusChain();
+        while (next && next != w.form.get()) {
+            QVERIFY2(!(next->focusPolicy() & Qt::TabFocus), qPrintable(next->objectName()));
+            next = next->nextInFocusChain();
+        }
+        QCOMPARE(next, static_cast<QWidget*>(w.form.get()));
+        QWidget* first = w.form->nextInFocusChain();
+        while (first && !(first->focusPolicy() & Qt::TabFocus)) first = first->nextInFocusChain();
+        QCOMPARE(first, static_cast<QWidget*>(w.find<QTabWidget>("PageControl1")));
+    }
+
     void housekeepingTimerDrivesTheState() {
         Window w;
         w.find<QTimer>("Timer3")->setInterval(1);
