@@ -292,6 +292,10 @@ void KeyPanelTest::controlsAsBuilt() {
     QCOMPARE(p.panel.MMteclas->geometry(), QRect(3, 16, 230, 91));
     QCOMPARE(p.panel.MMteclas->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(!p.panel.MMteclas->isReadOnly());
+    QCOMPARE(p.panel.MMteclas->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    const QPalette& palette = p.panel.MMteclas->palette();
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::Highlight),
+             palette.color(QPalette::Active, QPalette::Highlight));
     QCOMPARE(p.panel.MMteclas->palette().color(QPalette::Text), QColor(Qt::red));
     QCOMPARE(p.panel.CBecoa->text(), QStringLiteral("Ecoa no Display"));
     QVERIFY(p.panel.CBecoa->isChecked());
