@@ -9,6 +9,9 @@
 // appended to MMteclas. Both ends are read from steady_clock in this process.
 //
 //   keypath_driver [--terminals N] [--rate K] [--seconds S] [--drain-ms MS] [--zuemu PATH]
+//                  [--echo 0|1 (1)] [--hidden 0|1 (0)]
+// --echo 0 unticks "Ecoa no Display" and --hidden 1 leaves the window unshown: both only to
+// see where a tick's time goes.
 // Exits 1 when a key is lost or listed out of order, 2 when the setup fails.
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +57,8 @@ struct Options {
     int rate = 10;
     int seconds = 30;
     int drainMs = 3000;
+    bool echo = true;     // "Ecoa no Display" as the window starts: ticked
+    bool hidden = false;  // diagnosis only: the window is shown in use
     std::string zuemu;
 };
 
@@ -66,6 +72,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
         else if (name == "--seconds") o.seconds = std::atoi(value);
         else if (name == "--drain-ms") o.drainMs = std::atoi(value);
         else if (name == "--zuemu") o.zuemu = value;
+        else if (name == "--echo") o.echo = std::atoi(value) != 0;
+        else if (name == "--hidden") o.hidden = std::atoi(value) != 0;
         else return false;
     }
     return o.terminals >= 1 && o.terminals <= 255 && o.rate >= 1 && o.rate <= 1000 &&
@@ -256,7 +264,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: keypath_driver [--terminals 1..255] [--rate K] [--seconds S] "
-                     "[--drain-ms MS] [--zuemu PATH]\n");
+                     "[--drain-ms MS] [--zuemu PATH] [--echo 0|1] [--hidden 0|1]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -266,7 +274,7 @@ int main(int argc, char** argv) {
     zu::ZuCommLink link;
     zu::RecordingMessageSink boxes;
     zu::Form1 form(link, boxes, &zu::sleepMs);
-    form.show();
+    if (!o.hidden) form.show();
     auto* start = form.findChild<QPushButton*>(QStringLiteral("BtIniciar"));
     if (!start) {
         std::fprintf(stderr, "no BtIniciar\n");
@@ -284,6 +292,7 @@ int main(int argc, char** argv) {
     for (auto& r : tracker.terminals) r.sentAt.reserve(o.rate * o.seconds);
     tracker.latenciesMs.reserve(static_cast<size_t>(o.terminals) * o.rate * o.seconds);
 
+    if (!o.echo) form.findChild<QCheckBox*>(QStringLiteral("CBecoa"))->setChecked(false);
     QPlainTextEdit* list = form.context().MMteclas;
     QTextDocument* document = list->document();
     // One contentsChange per appended line: appendPlainText is one edit block.
@@ -384,8 +393,9 @@ int main(int argc, char** argv) {
     // counts as listed, so only what those lines cannot account for is lost.
     const int lost = std::max(0, missing - tracker.emptyTextLines);
     const auto& lat = tracker.latenciesMs;
-    std::printf("keypath_driver: %d terminals x %d keys/s x %d s through one zuemu (pid %d)\n",
-                o.terminals, o.rate, o.seconds, static_cast<int>(zuemuPid));
+    std::printf("keypath_driver: %d terminals x %d keys/s x %d s through one zuemu (pid %d)%s%s\n",
+                o.terminals, o.rate, o.seconds, static_cast<int>(zuemuPid),
+                o.echo ? "" : ", echo off", o.hidden ? ", window hidden" : "");
     std::printf("  all terminals connected %.0f ms after zuemu started\n",
                 std::chrono::duration<double, std::milli>(connectTime - spawnTime).count());
     std::printf("  keys sent %d, listed %d (+%d without terminal text), lost %d, out of order %d,"
