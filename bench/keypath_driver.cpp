@@ -296,9 +296,12 @@ int main(int argc, char** argv) {
     QPlainTextEdit* list = form.context().MMteclas;
     QTextDocument* document = list->document();
     // One contentsChange per appended line: appendPlainText is one edit block.
+    double observerCpuMs = 0;  // this driver's own share of the ticks
     QObject::connect(document, &QTextDocument::contentsChange, [&](int, int, int added) {
         if (added <= 0) return;
+        const double cpu = threadCpuMs();
         onLineListed(tracker, document->lastBlock().text(), Clock::now(), o.terminals);
+        observerCpuMs += threadCpuMs() - cpu;
     });
 
     // Key poll tick statistics: the interval between ticks and the time a tick takes.
@@ -329,6 +332,17 @@ int main(int argc, char** argv) {
     // Nothing typed yet: the list holds no key line.
     list->clear();
 
+    // The poll's own cost with every slot held and nothing typed: one second of ticks.
+    std::vector<double> quietTickCpuMs;
+    {
+        auto quiet = QObject::connect(timer1, &QTimer::timeout,
+                                      [&] { quietTickCpuMs.push_back(threadCpuMs() - tickStart.cpuAtMs); });
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QObject::disconnect(quiet);
+    }
+
     std::atomic<bool> sendFailed{false};
     std::atomic<bool> sendDone{false};
     std::thread sender([&] {
@@ -353,16 +367,20 @@ int main(int argc, char** argv) {
         std::lock_guard lock(tracker.mutex);
         return static_cast<int>(tracker.latenciesMs.size()) + tracker.emptyTextLines >= expected;
     };
+    // The window's own event loop runs the key poll; a slow check ends it once every key
+    // is listed (or the drain time is over).
     Clock::time_point drainDeadline{};
-    while (true) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        if (sendFailed) break;
-        if (sendDone) {
-            if (drainDeadline == Clock::time_point{})
-                drainDeadline = Clock::now() + std::chrono::milliseconds(o.drainMs);
-            if (listedAll() || Clock::now() >= drainDeadline) break;
-        }
-    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sendFailed) QCoreApplication::quit();
+        if (!sendDone) return;
+        if (drainDeadline == Clock::time_point{})
+            drainDeadline = Clock::now() + std::chrono::milliseconds(o.drainMs);
+        if (listedAll() || Clock::now() >= drainDeadline) QCoreApplication::quit();
+    });
+    watch.start(100);
+    QApplication::exec();
+    watch.stop();
     sender.join();
     const std::string load = loadAverage();
     ::close(zuemuIn);  // end of input: zuemu keeps running until told
@@ -414,9 +432,22 @@ int main(int argc, char** argv) {
     std::printf("  Timer1 tick duration (ms): p50 %.3f  p99 %.3f  max %.3f\n",
                 percentile(tickCostMs, 50), percentile(tickCostMs, 99),
                 tickCostMs.empty() ? 0.0 : *std::max_element(tickCostMs.begin(), tickCostMs.end()));
+    std::printf("  Timer1 tick CPU time with nothing typed (ms): p50 %.3f  max %.3f  (n=%zu)\n",
+                percentile(quietTickCpuMs, 50),
+                quietTickCpuMs.empty() ? 0.0 : *std::max_element(quietTickCpuMs.begin(), quietTickCpuMs.end()),
+                quietTickCpuMs.size());
     std::printf("  Timer1 tick CPU time (ms):  p50 %.3f  p99 %.3f  max %.3f\n",
                 percentile(tickCpuMs, 50), percentile(tickCpuMs, 99),
                 tickCpuMs.empty() ? 0.0 : *std::max_element(tickCpuMs.begin(), tickCpuMs.end()));
+    std::printf("  of which the driver's line observer: %.3f ms per listed line\n",
+                lat.empty() ? 0.0 : observerCpuMs / static_cast<double>(lat.size()));
+    if (tickCpuMs.size() >= 20) {
+        // Does a tick get dearer as the list grows?
+        const size_t tenth = tickCpuMs.size() / 10;
+        std::printf("  Timer1 tick CPU time p50, first tenth of the run %.3f ms, last tenth %.3f ms\n",
+                    percentile({tickCpuMs.begin(), tickCpuMs.begin() + tenth}, 50),
+                    percentile({tickCpuMs.end() - tenth, tickCpuMs.end()}, 50));
+    }
     std::printf("  load average at the end: %s\n", load.c_str());
     if (sendFailed) std::printf("  FAILED: writing to zuemu failed\n");
     const bool ok = !sendFailed && lost == 0 && outOfOrder == 0 && unmatched == 0;
