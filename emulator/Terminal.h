@@ -48,8 +48,9 @@ public:
     int scaleQueries() const;
     void setWeight(std::string weightLine);
 
-    // Keys go out as KEYS frames once the host has welcomed the terminal; keys pressed
-    // while it is not connected wait (up to 1024 of them; more are dropped).
+    // Each key press goes out as one KEYS frame, a barcode as one frame of all its codes,
+    // once the host has welcomed the terminal; keys pressed while it is not connected
+    // wait (up to 1024 of them; more are dropped).
     void pressKey(uint8_t code);
     void typeKeys(std::string_view codes);        // one key after the other
     void typeBarcode(std::string_view code);      // one burst: a single KEYS frame

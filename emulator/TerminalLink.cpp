@@ -44,22 +44,25 @@ void TerminalLink::dropConnection() {
 void TerminalLink::queueKeys(std::string_view codes) {
     {
         std::lock_guard lock(m_mutex);
-        const size_t room = kMaxPendingKeys - std::min(kMaxPendingKeys, m_pendingKeys.size());
-        m_pendingKeys.append(codes.substr(0, room));
+        const size_t room = kMaxPendingKeys - m_pendingKeyCount;
+        if (codes.empty() || room == 0) return;
+        m_pendingKeys.emplace_back(codes.substr(0, room));
+        m_pendingKeyCount += m_pendingKeys.back().size();
     }
     asio::post(m_io, [self = shared_from_this()] { self->flushKeys(); });
 }
 
 void TerminalLink::flushKeys() {
     if (!m_connection || !m_connection->welcomed()) return;
-    std::string keys;
+    std::deque<std::string> presses;
     {
         std::lock_guard lock(m_mutex);
-        keys.swap(m_pendingKeys);
+        presses.swap(m_pendingKeys);
+        m_pendingKeyCount = 0;
     }
-    if (keys.empty()) return;
+    if (presses.empty()) return;
     std::vector<uint8_t> frames;
-    TerminalDevice::appendKeys(frames, keys);
+    for (const auto& keys : presses) TerminalDevice::appendKeys(frames, keys);
     m_connection->send(std::move(frames));
 }
 

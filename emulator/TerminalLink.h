@@ -75,7 +75,9 @@ private:
     int m_refuseReason = 0;
     int m_reconnects = 0;
     uint64_t m_revision = 0;
-    std::string m_pendingKeys;
+    // Key presses and barcode bursts not yet sent, each one KEYS frame (or more past 255).
+    std::deque<std::string> m_pendingKeys;
+    size_t m_pendingKeyCount = 0;
     std::function<void()> m_listener;
 
     // I/O thread only.
