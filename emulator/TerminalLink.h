@@ -1,15 +1,13 @@
 #pragma once
 
-#include <array>
 #include <asio.hpp>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "emulator/Liveness.h"
 #include "emulator/TerminalDevice.h"
 #include "emulator/Types.h"
 
@@ -86,38 +84,6 @@ private:
     std::chrono::milliseconds m_backoff;
     bool m_stopped = false;
     bool m_dialled = false;
-};
-
-// One TCP connection attempt and its life: dial, HELLO, frames both ways, heartbeats.
-class Connection : public std::enable_shared_from_this<Connection> {
-public:
-    explicit Connection(std::shared_ptr<TerminalLink> link);
-
-    void start();
-    void close();
-    // Closes once the frames already queued have gone out (at most one second later).
-    void closeWhenSent();
-    void send(std::vector<uint8_t> bytes);
-    bool welcomed() const;
-
-private:
-    void fail(bool rebooting = false);
-    void read();
-    void write();
-    void armTimer();
-    void onBytes(size_t n);
-
-    std::shared_ptr<TerminalLink> m_link;
-    asio::ip::tcp::resolver m_resolver;
-    asio::ip::tcp::socket m_socket;
-    asio::steady_timer m_timer;
-    Liveness m_liveness;
-    std::unique_ptr<class HostStream> m_stream;
-    std::deque<std::vector<uint8_t>> m_queue;
-    bool m_writing = false;
-    bool m_closing = false;
-    bool m_closed = false;
-    std::array<uint8_t, 4096> m_readBuffer{};
 };
 
 }  // namespace zu::emu
