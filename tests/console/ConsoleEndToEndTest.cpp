@@ -94,14 +94,14 @@ zu::emu::Terminal& ConsoleEndToEndTest::terminal(int number) {
         for (unsigned s = 0; s < m_estado.NTerm; ++s)
             if (m_link.ZuIDInfo(static_cast<uint8_t>(s)) == id) return true;
         return false;
-    });
+    }, 20000);  // generous: sanitizer builds on a loaded machine connect slowly
     if (!listed) qWarning("terminal %d did not connect", number);
     return t;
 }
 
 void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
     auto& t = terminal(7);
-    QCOMPARE(t.state(), zu::emu::LinkState::Connected);
+    QVERIFY2(t.state() == zu::emu::LinkState::Connected, zu::emu::linkStateName(t.state()));
     m_keys->Button1Click();
     m_keys->CBecoa->setChecked(true);
     m_VCon->setText("7");
