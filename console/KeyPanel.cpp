@@ -3,8 +3,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPalette>
+#include <QPushButton>
+#include <string>
 
 #include "app/core/Guard.h"
 #include "app/core/IntConv.h"
@@ -69,10 +70,8 @@ KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ct
     keepSelectionVisible(MMteclas);
     ctx.MMteclas = MMteclas;
 
-    Button1 = new QPushButton("Limpa Lista", GBLeDados);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(252, 32, 99, 25);
-    Button1->setFont(ui::msSansSerif(13, true));
+    Button1 = ui::makeButton(GBLeDados, "Button1", "Limpa Lista", QRect(252, 32, 99, 25),
+                             ui::msSansSerif(13, true));
     connect(Button1, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.messages, [this] { Button1Click(); }); });
 }
