@@ -93,35 +93,35 @@ TEST_F(LinkTest, KeysGoAsFramesAndABarcodeAsOneBurst) {
                         bytesOf("1"), bytesOf("7891234567890"), {13}}));
 }
 
-TEST_F(LinkTest, SendsHeartbeatsWhenIdleAndDropsASilentHost) {
+TEST_F(LinkTest, DropsASilentHostAndDialsAgain) {
     auto o = options();
-    o.heartbeatMs = 60;
+    o.heartbeatMs = 150;
     Terminal& t = connect(o);
-    // The host never answers after its welcome: heartbeats go out, and once the idle bound
-    // (three intervals) has passed, the terminal dials again.
+    // The host never speaks after its welcome: the terminal's heartbeat goes out, and once
+    // the idle bound (three intervals) has passed, it dials again.
     ASSERT_TRUE(waitFor([&] { return host.connections() >= 2; }));
     EXPECT_TRUE(host.ended(0));
-    EXPECT_GE(host.count(0, FrameType::Heartbeat), 2);
+    EXPECT_GE(host.count(0, FrameType::Heartbeat), 1);
+    EXPECT_GE(t.reconnects(), 1);
+}
+
+TEST_F(LinkTest, SendsHeartbeatsWhileTheHostKeepsTheConnection) {
+    auto o = options();
+    o.heartbeatMs = 200;
+    connect(o);
+    // The host answers each heartbeat with one of its own, well within the idle bound;
+    // the terminal, which has nothing else to send, keeps sending them.
+    for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Heartbeat) >= i; }));
+        host.send(0, FrameType::Heartbeat);
+    }
+    EXPECT_EQ(host.connections(), 1);
+    EXPECT_FALSE(host.ended(0));
     for (const auto& f : host.frames(0)) {
         if (f.type == FrameType::Heartbeat) {
             EXPECT_TRUE(f.payload.empty());
         }
     }
-    EXPECT_GE(t.reconnects(), 1);
-}
-
-TEST_F(LinkTest, HeartbeatsFromTheHostKeepTheConnection) {
-    auto o = options();
-    o.heartbeatMs = 40;
-    connect(o);
-    // Keep sending for well over the idle bound; the terminal stays on connection 0.
-    for (int i = 0; i < 20; ++i) {
-        host.send(0, FrameType::Heartbeat);
-        const int before = host.count(0, FrameType::Heartbeat);
-        waitFor([&] { return host.count(0, FrameType::Heartbeat) > before; }, std::chrono::milliseconds(500));
-    }
-    EXPECT_EQ(host.connections(), 1);
-    EXPECT_FALSE(host.ended(0));
 }
 
 TEST_F(LinkTest, ReconnectsAfterTheHostDrops) {
