@@ -30,9 +30,10 @@ command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found" >&2; exit 2
 
 # Only the fuzz targets and what they need: no GUI, no benchmarks.
 if [ ! -f "$build/CMakeCache.txt" ]; then
+  mkdir -p "$build"
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZU_FUZZ=ON -DZU_BUILD_GUI=OFF -DZU_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
-    { echo "fuzz.sh: configure failed, see $build.configure.log" >&2; exit 2; }
+    -DZU_FUZZ=ON -DZU_BUILD_GUI=OFF -DZU_BUILD_BENCH=OFF >"$build/fuzz-configure.log" 2>&1 ||
+    { echo "fuzz.sh: configure failed, see $build/fuzz-configure.log" >&2; exit 2; }
 fi
 
 if [ $# -gt 0 ]; then
