@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QStringList>
 #include <string>
 
 #include "app/core/Guard.h"
@@ -94,17 +95,29 @@ void KeyPanel::Timer1OnTimer() {
 void KeyPanel::pollSlots() {
     Link& link = m_ctx.link;
     const unsigned slotCount = m_ctx.estado.NTerm;
+    // The tick's lines go into the list in one append, which costs about as much as one
+    // line: a list of tens of thousands of lines with many terminals typing stays fast.
+    // Nothing runs between the slots, so nobody sees the list before the tick ends.
+    QStringList lines;
+    auto listLines = [&] {
+        if (!lines.isEmpty()) MMteclas->appendPlainText(lines.join(u'\n'));
+    };
     // A free slot is polled with the terminal number of the slot before it.
     uint8_t terminal = 0;
-    for (unsigned slot = 0; slot < slotCount; ++slot) {
-        const std::string id = link.ZuIDInfo(static_cast<uint8_t>(slot));
-        if (!id.empty()) terminal = terminalOfSlotText(id);
-        const uint8_t key = link.ZuGet(terminal);
-        if (key == 0) continue;
-        if (CBecoa->isChecked()) link.ZuExibirCaracter(terminal, key);
-        // Appending one block keeps the list fast with tens of thousands of lines.
-        MMteclas->appendPlainText(keyListLine(key, fromWin1252(id)));
+    try {
+        for (unsigned slot = 0; slot < slotCount; ++slot) {
+            const std::string id = link.ZuIDInfo(static_cast<uint8_t>(slot));
+            if (!id.empty()) terminal = terminalOfSlotText(id);
+            const uint8_t key = link.ZuGet(terminal);
+            if (key == 0) continue;
+            if (CBecoa->isChecked()) link.ZuExibirCaracter(terminal, key);
+            lines << keyListLine(key, fromWin1252(id));
+        }
+    } catch (...) {
+        listLines();  // the keys taken before the failure stay listed
+        throw;
     }
+    listLines();
 }
 
 void KeyPanel::Button1Click() { MMteclas->clear(); }

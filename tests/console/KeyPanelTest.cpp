@@ -166,23 +166,33 @@ void KeyPanelTest::oneKeyPerSlotPerTick() {
 }
 
 void KeyPanelTest::badTerminalTextEndsTheTickWithTheErrorBox() {
-    Poll p({"4", "x", "5"});
+    Poll p({"4", "6", "x", "5"});
     p.t.link.queueKeys(4, {65, 66});
+    p.t.link.queueKeys(6, {97});
     p.t.link.queueKeys(5, {67});
+    QStringList linesAtBox;
+    p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) {
+        linesAtBox = memoLines(p.panel.MMteclas);
+    };
 
     p.panel.Timer1OnTimer();
 
     QCOMPARE(callStrings(p.t.link),
-             (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 65)", "ZuIDInfo(1)"}));
-    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:4"});
+             (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 65)", "ZuIDInfo(1)",
+                          "ZuGet(6)", "ZuExibirCaracter(6, 97)", "ZuIDInfo(2)"}));
+    const QStringList taken{"A - chr(65) - Term.:4", "a - chr(97) - Term.:6"};
+    QCOMPARE(memoLines(p.panel.MMteclas), taken);
+    QCOMPARE(linesAtBox, taken);  // listed before the box opens
     QCOMPARE(boxStrings(p.t.messages), QStringList{"E:'x' is not a valid integer value."});
 
     // The next tick starts again at slot 0 and stops at the same slot.
     p.t.link.clearCalls();
     p.panel.Timer1OnTimer();
     QCOMPARE(callStrings(p.t.link),
-             (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 66)", "ZuIDInfo(1)"}));
+             (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 66)", "ZuIDInfo(1)",
+                          "ZuGet(6)", "ZuIDInfo(2)"}));
     QCOMPARE(p.t.messages.errors().size(), 2);
+    QVERIFY(p.t.link.calls("ZuGet").size() == 2);  // slot 3 is never polled
 }
 
 void KeyPanelTest::numberBeyond32BitsFails() {
