@@ -115,7 +115,8 @@ void BM_KeyPollTick_MemoryLink255(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPollTick_MemoryLink255)->Unit(benchmark::kMicrosecond);
 
-// 10,000 key lines through the poll itself: 40 ticks of 250 slots, each with a key.
+// 10,000 key lines through the poll itself: 40 ticks of 250 slots, each with a key
+// (many terminals typing at once).
 void BM_List10000Keys(benchmark::State& state) {
     MemoryLink link;
     link.key = 65;
@@ -131,6 +132,23 @@ void BM_List10000Keys(benchmark::State& state) {
         state.SkipWithError("the list does not hold 10,000 lines");
 }
 BENCHMARK(BM_List10000Keys)->Unit(benchmark::kMillisecond);
+
+// 10,000 key lines one per tick (one terminal typing): one append per line.
+void BM_List10000Keys_OnePerTick(benchmark::State& state) {
+    MemoryLink link;
+    link.key = 65;
+    PanelRig rig(link, 1);
+    rig.panel->CBecoa->setChecked(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.panel->Button1Click();
+        state.ResumeTiming();
+        for (int tick = 0; tick < 10000; ++tick) rig.panel->Timer1OnTimer();
+    }
+    if (rig.panel->MMteclas->document()->blockCount() != 10000)
+        state.SkipWithError("the list does not hold 10,000 lines");
+}
+BENCHMARK(BM_List10000Keys_OnePerTick)->Unit(benchmark::kMillisecond);
 
 // The list keeps taking keys when it already holds many: the last 1,000 of 50,000.
 void BM_List1000KeysAfter49000(benchmark::State& state) {
