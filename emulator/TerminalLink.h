@@ -1,5 +1,9 @@
 #pragma once
 
+// A standard header first, so Asio's configuration sees the library's features and
+// every file picks the same allocator.
+#include <cstddef>
+
 #include <asio.hpp>
 #include <cstdint>
 #include <deque>
