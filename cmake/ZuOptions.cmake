@@ -10,6 +10,11 @@ endforeach()
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
+# Asio picks aligned_alloc or operator new by whether a libstdc++ header was included before
+# its own config: translation units that include asio.hpp first would allocate with
+# operator new what others free with free(). One allocator everywhere.
+add_compile_definitions(ASIO_STANDALONE ASIO_DISABLE_STD_ALIGNED_ALLOC)
+
 if(ZU_SANITIZE)
   string(REPLACE ";" "," _zu_san "${ZU_SANITIZE}")
   add_compile_options(-fsanitize=${_zu_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -9,7 +9,8 @@ void ByteRing::allocate(std::size_t capacity)
 {
     if (m_capacity == capacity)
         return;
-    m_data = std::make_unique<uint8_t[]>(capacity);
+    // Not zero-filled: pages of an idle slot's buffer are never touched, so they take no memory.
+    m_data = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     m_capacity = capacity;
     m_head = 0;
     m_size = 0;

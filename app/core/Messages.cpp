@@ -18,12 +18,13 @@ QString applicationTitle() {
 
 void RecordingMessageSink::showMessage(const QString& text) {
     boxes.push_back({false, text});
-    if (whileOpen) whileOpen(boxes.back());
+    // A copy: the callback may open another box, which moves the vector.
+    if (whileOpen) whileOpen(Box(boxes.back()));
 }
 
 void RecordingMessageSink::showError(const QString& text) {
     boxes.push_back({true, errorBoxText(text)});
-    if (whileOpen) whileOpen(boxes.back());
+    if (whileOpen) whileOpen(Box(boxes.back()));
 }
 
 QStringList RecordingMessageSink::messages() const {
