@@ -70,20 +70,20 @@ void Form1::buildFrame() {
 }
 
 void Form1::buildTimers() {
-    struct Spec {
+    struct TimerSetup {
         const char* name;
         int interval;
         QTimer** slot;
     };
-    const Spec specs[] = {{"Timer1", 50, &m_ctx.Timer1},
-                          {"Timer2", 1000, &m_ctx.Timer2},
-                          {"Timer3", 1000, &m_ctx.Timer3},
-                          {"Timer4", 1000, &m_ctx.Timer4}};
-    for (const Spec& spec : specs) {
+    const TimerSetup setups[] = {{"Timer1", 50, &m_ctx.Timer1},
+                                 {"Timer2", 1000, &m_ctx.Timer2},
+                                 {"Timer3", 1000, &m_ctx.Timer3},
+                                 {"Timer4", 1000, &m_ctx.Timer4}};
+    for (const TimerSetup& setup : setups) {
         auto* timer = new QTimer(this);
-        timer->setObjectName(spec.name);
-        timer->setInterval(spec.interval);
-        *spec.slot = timer;
+        timer->setObjectName(setup.name);
+        timer->setInterval(setup.interval);
+        *setup.slot = timer;
     }
     connect(m_ctx.Timer3, &QTimer::timeout, this,
             [this] { guarded(m_ctx.messages, [this] { Timer3Timer(); }); });
@@ -103,12 +103,12 @@ QWidget* Form1::addTabSheet(const QString& name, const QString& caption, const Q
 }
 
 void Form1::buildTabs() {
-    QWidget* tab1 = addTabSheet("TabSheet1", QStringLiteral("Programa de Teste"),
-                                QRect(-232, 8, 801, 809));
+    QWidget* tab1 =
+        addTabSheet("TabSheet1", QStringLiteral("Programa de Teste"), QRect(-232, 8, 801, 809));
     QWidget* tab2 = addTabSheet("TabSheet2", QStringLiteral("Programa de Configuração Remota"),
                                 QRect(0, 46, 801, 817));
-    QWidget* tab3 = addTabSheet("TabSheet3", QStringLiteral("Upgrade de Firmware"),
-                                QRect(0, -1, 801, 809));
+    QWidget* tab3 =
+        addTabSheet("TabSheet3", QStringLiteral("Upgrade de Firmware"), QRect(0, -1, 801, 809));
     m_pageControl->setCurrentIndex(0);
 
     new ConsoleTab(tab1, m_ctx);
@@ -116,8 +116,8 @@ void Form1::buildTabs() {
     new FirmwareTab(tab3, m_ctx);
 
     // Created last: above the tab control, and after it in the tab order.
-    m_button6 = ui::makeButton(this, "Button6", QStringLiteral("&Fechar"),
-                               QRect(714, 552, 84, 36), ui::msSansSerif(19, true));
+    m_button6 = ui::makeButton(this, "Button6", QStringLiteral("&Fechar"), QRect(714, 552, 84, 36),
+                               ui::msSansSerif(19, true));
     connect(m_button6, &QPushButton::clicked, this,
             [this] { guarded(m_ctx.messages, [this] { Button6Click(); }); });
 }
