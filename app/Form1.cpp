@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -131,6 +132,14 @@ void Form1::Timer3Timer() { zu::Timer3Timer(m_estado); }
 void Form1::closeEvent(QCloseEvent* event) {
     guarded(m_ctx.messages, [this] { FormClose(); });
     event->accept();
+}
+
+void Form1::showCentred() {
+    if (const QScreen* screen = this->screen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(998 / 2, 628 / 2));
+    }
+    show();
 }
 
 }  // namespace zu

@@ -34,6 +34,9 @@ public:
     // Tick of Timer3: the housekeeping tick.
     void Timer3Timer();
 
+    // Shows the window centred on its screen by its outer size (998 x 628 with a Windows frame).
+    void showCentred();
+
     AppContext& context() { return m_ctx; }
     EstadoGeral& estado() { return m_estado; }
 

@@ -19,9 +19,7 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QSocketNotifier>
-#include <QStyleFactory>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -51,14 +49,9 @@ using Clock = std::chrono::steady_clock;
 // link got is then written to standard output.
 int runTool(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    zu::ui::registerFonts();
+    zu::ui::applyLook();
     zu::Form1 form;
-    if (const QScreen* screen = form.screen()) {
-        const QRect desk = screen->availableGeometry();
-        form.move(desk.center() - QPoint(998 / 2, 628 / 2));
-    }
-    form.show();
+    form.showCentred();
     std::printf("ready\n");
     std::fflush(stdout);
 

@@ -25,7 +25,6 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -267,8 +266,7 @@ int main(int argc, char** argv) {
                      "[--drain-ms MS] [--zuemu PATH] [--echo 0|1] [--hidden 0|1]\n");
         return 2;
     }
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    zu::ui::registerFonts();
+    zu::ui::applyLook();
 
     // The main window over the real link; boxes are recorded instead of blocking on exec().
     zu::ZuCommLink link;

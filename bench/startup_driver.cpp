@@ -18,8 +18,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QScreen>
-#include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -57,18 +55,13 @@ public:
 int runChild(int argc, char** argv) {
     const int64_t entered = nowNs();
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    zu::ui::registerFonts();
+    zu::ui::applyLook();
     const int64_t appMade = nowNs();
     zu::Form1 form;
-    if (const QScreen* screen = form.screen()) {
-        const QRect desk = screen->availableGeometry();
-        form.move(desk.center() - QPoint(998 / 2, 628 / 2));
-    }
     const int64_t built = nowNs();
     FirstPaint paint;
     form.installEventFilter(&paint);
-    form.show();
+    form.showCentred();
     const int64_t shown = nowNs();
     QTimer::singleShot(10000, qApp, &QCoreApplication::quit);  // no paint: give up
     QApplication::exec();

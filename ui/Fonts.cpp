@@ -1,5 +1,8 @@
 #include "ui/Fonts.h"
 
+#include <QApplication>
+#include <QStyleFactory>
+
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QStringList>
@@ -72,6 +75,11 @@ void registerFonts() {
         QFont::insertSubstitutions(kComicSansMs,
                                    {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
     }
+}
+
+void applyLook() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    registerFonts();
 }
 
 }  // namespace zu::ui

@@ -21,4 +21,8 @@ QFont comicSans(int pixelSize, bool bold = false);
 // either way. Call once after QApplication exists, before building windows.
 void registerFonts();
 
+// The application's look: the Fusion style (the same everywhere, and it honours the white
+// backgrounds) and the fonts above. Call once after QApplication exists.
+void applyLook();
+
 }  // namespace zu::ui

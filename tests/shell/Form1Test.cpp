@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -50,8 +49,7 @@ class Form1Test : public QObject {
 
 private slots:
     void initTestCase() {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        zu::ui::registerFonts();
+        zu::ui::applyLook();
     }
 
     void startsWithTabOneActiveAndOnlyTheBackgroundTimers() {

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 
 #include "console/ConsoleTab.h"
@@ -50,8 +49,7 @@ class LinkPanelTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        zu::ui::registerFonts();
+        zu::ui::applyLook();
     }
 
     void sharesItsControlsThroughTheContext() {

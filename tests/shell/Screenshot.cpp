@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
@@ -19,8 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    zu::ui::registerFonts();
+    zu::ui::applyLook();
 
     zu::FakeLink link;
     link.setNterm(4);

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -116,8 +115,7 @@ int main(int argc, char** argv) {
     qputenv("ZUCOMM_BIND", "127.0.0.1");
     qputenv("ZUCOMM_SLOTS", "4");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    zu::ui::registerFonts();
+    zu::ui::applyLook();
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(dir)) {
         std::fprintf(stderr, "zu_screenshots: cannot create %s\n", argv[1]);
