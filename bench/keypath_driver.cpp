@@ -293,12 +293,19 @@ int main(int argc, char** argv) {
     if (!o.echo) form.findChild<QCheckBox*>(QStringLiteral("CBecoa"))->setChecked(false);
     QPlainTextEdit* list = form.context().MMteclas;
     QTextDocument* document = list->document();
-    // One contentsChange per appended line: appendPlainText is one edit block.
+    // One contentsChange per append, and a tick lists all its keys in one append: read every
+    // block the change added, not only the last one.
     double observerCpuMs = 0;  // this driver's own share of the ticks
+    int nextBlock = 0;         // the first block not read yet
     QObject::connect(document, &QTextDocument::contentsChange, [&](int, int, int added) {
         if (added <= 0) return;
         const double cpu = threadCpuMs();
-        onLineListed(tracker, document->lastBlock().text(), Clock::now(), o.terminals);
+        if (document->blockCount() < nextBlock) nextBlock = 0;  // the list was cleared
+        const auto now = Clock::now();
+        for (QTextBlock b = document->findBlockByNumber(nextBlock); b.isValid(); b = b.next())
+            onLineListed(tracker, b.text(), now, o.terminals);
+        // An empty last block (the list's first, before any key) is read again once it fills.
+        nextBlock = document->blockCount() - (document->lastBlock().text().isEmpty() ? 1 : 0);
         observerCpuMs += threadCpuMs() - cpu;
     });
 
