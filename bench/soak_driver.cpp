@@ -5,7 +5,8 @@
 // the real zucomm library in this process, on 127.0.0.1 and a port the system assigns.
 //
 // At the end every peer hangs up; then every slot must be free (ZuIPInfo and ZuIDInfo
-// empty) and ZuATVInfo "0" within a bounded wait, the library must still answer, and the
+// empty) and ZuATVInfo "0" within a bounded wait of 10 s (a slot whose keys nobody took
+// stays in grace for ZUCOMM_GRACE_MS, 2 s by default), the library must still answer, and the
 // resident memory must not have grown by more than a bound since the warm-up.
 //
 //   soak_driver [--seconds S (300)] [--peers-threads N (3)] [--slots K (32)]

@@ -9,6 +9,18 @@
 namespace zu {
 namespace {
 
+// Bytes of a whole data buffer (64 KiB) in texts of 255, and some: a terminal that keeps
+// sending while we drain cannot hold the handler here.
+constexpr int kMaxDrainPolls = 300;
+
+// Takes and drops what the terminal sent before the request (a scale answer nobody read,
+// for instance), so the reply the reader collects starts with the terminal's answer. The
+// link's ZuGset discards such bytes too, but the reader may poll before that happens.
+void dropWaitingBytes(Link& link, uint8_t terminal) {
+    for (int i = 0; i < kMaxDrainPolls; ++i)
+        if (link.ZuGetStr(terminal).empty()) return;
+}
+
 bool waitForCompleteReply(const EstadoGeral& estado, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!estado.RespostaCompleta.load()) {
@@ -27,6 +39,7 @@ bool requestConfiguration(EstadoGeral& estado, Link& link,
     estado.TermLeitura = terminalNumber();
     estado.TamResposta = 0;
     estado.BufResposta.empty();
+    dropWaitingBytes(link, static_cast<uint8_t>(estado.TermLeitura));
     estado.LeituraAtiva.store(true);
 
     // Started before the request goes out, so no byte of the reply is missed. Should

@@ -13,7 +13,8 @@ struct EstadoGeral;
 inline constexpr std::chrono::milliseconds kDefaultReplyBound{5000};
 
 // Asks a terminal for its configuration record and collects the reply in BufResposta:
-// the hand-over fields are prepared, a reply reader started, ZuGset sent, and the calling
+// the hand-over fields are prepared, bytes the terminal sent before the request are taken
+// and dropped, a reply reader started, ZuGset sent, and the calling
 // thread waits (handling no events) until the reader has collected a complete reply or
 // the bound runs out. The reader has ended when this returns.
 // terminalNumber reads VCon through the integer field conversion; when it throws, nothing

@@ -9,10 +9,24 @@
  * operation may be called while the link is closed, or for a terminal that no
  * slot holds: it then does nothing and returns 0 or an empty text.
  *
- * Settings, read when ConfigZu opens the link:
- *   ZUCOMM_PORT   TCP port to listen on (default 1001)
- *   ZUCOMM_BIND   IPv4 address to listen on (default 0.0.0.0, all addresses)
- *   ZUCOMM_SLOTS  number of terminal slots, 1..255 (default 32)
+ * Settings, read when ConfigZu opens the link (an empty value counts as unset):
+ *   ZUCOMM_PORT          TCP port to listen on, 0..65535, 0 = the system picks
+ *                        (default 1001); unreadable: the link does not open
+ *   ZUCOMM_BIND          IPv4 address to listen on (default 0.0.0.0, all
+ *                        addresses); unreadable: the link does not open
+ *   ZUCOMM_SLOTS         number of terminal slots, 1..255 (default 32)
+ *   ZUCOMM_HELLO_MS      a new connection must say hello within this, 1..600000
+ *                        (default 5000)
+ *   ZUCOMM_HEARTBEAT_MS  heartbeat interval, 1..600000 (default 2000); a terminal
+ *                        silent for 3 intervals is taken as gone
+ *   ZUCOMM_GRACE_MS      how long keys and bytes of a terminal whose connection
+ *                        ended stay takeable, 0..60000 (default 2000)
+ * An unusable slot count or time falls back to its default.
+ *
+ * When a terminal's connection ends while keys or bytes of it wait, its slot stays
+ * in grace for ZUCOMM_GRACE_MS: ZuIDInfo still gives its number, ZuIPInfo the empty
+ * text, ZuATVInfo does not count it, and ZuGet and ZuGetStr take what waits. The slot
+ * is freed once everything is taken or the grace runs out (see docs/protocol.md).
  */
 #ifndef ZUCOMM_H
 #define ZUCOMM_H
@@ -46,22 +60,26 @@ ZUCOMM_API uint8_t ZUCOMM_CALL ZuNterm(void);
 /* Closes the link and drops every connection. Accepted at any time, any number of times. */
 ZUCOMM_API void ZUCOMM_CALL ZuClose(void);
 
-/* The slot's peer IP address as dotted text; empty for a free slot. */
+/* The slot's peer IP address as dotted text; empty for a free slot or a slot in grace. */
 ZUCOMM_API void ZUCOMM_CALL ZuIPInfo(ZuText out, uint8_t slot);
-/* The slot's terminal number as decimal text; empty for a free slot. */
+/* The slot's terminal number as decimal text (also in grace); empty for a free slot. */
 ZUCOMM_API void ZUCOMM_CALL ZuIDInfo(ZuText out, uint8_t slot);
 /* The port the link listens on, as decimal text. */
 ZUCOMM_API void ZUCOMM_CALL ZuPorta(ZuText out);
-/* The number of live terminal connections, as decimal text. */
+/* The number of terminals holding a slot over a live connection, as decimal text
+ * (connections without a slot yet and slots in grace are not counted); empty while
+ * the link is closed. */
 ZUCOMM_API void ZUCOMM_CALL ZuATVInfo(ZuText out);
 
-/* The terminal's next key code; 0 when none is waiting. */
+/* The terminal's next key code; 0 when none is waiting. Keys that arrived before the
+ * connection ended stay takeable for the grace. */
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuGet(uint8_t t);
 /* The bytes received from the terminal since the last call, at most 255 (zero bytes
  * kept); the rest stays for the next call. Empty when nothing has arrived. */
 ZUCOMM_API void ZUCOMM_CALL ZuGetStr(ZuText out, uint8_t t);
 
-/* Commands. Each returns 1 when its frames were queued for a connected terminal, 0 otherwise. */
+/* Commands. Each returns 1 when its frames were queued for a connected terminal, 0 otherwise.
+ * A call that carries more than 1023 bytes goes as several frames, in order. */
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuExibirCaracter(uint8_t t, uint8_t character);
 /* text: NUL-terminated single-byte text; null for the empty text. */
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuExibirTexto(int32_t T, const char* text);
@@ -79,8 +97,10 @@ ZUCOMM_API uint8_t ZUCOMM_CALL ZuGset(int32_t T);
 /* Announces a configuration record; the record follows with ZuSend. */
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuSset(int32_t T);
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuSend(int32_t T, const uint8_t* bytes, int32_t n);
-/* Drops what the link holds about the terminal: its slot is freed and its connection
- * closed once the frames already queued for it have gone out. */
+/* Drops what the link holds about the terminal: its slot is freed (with any keys and
+ * bytes still waiting) and its connection closed once the frames already queued for it
+ * have gone out. The only call that closes a terminal's connection; the service tool
+ * makes it after a configuration write (ZuSset, ZuSend). 1 when a slot held the number. */
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuApagainfo(int32_t T);
 
 #ifdef __cplusplus

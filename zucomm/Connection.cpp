@@ -130,13 +130,19 @@ bool Connection::handleFrame(const proto::Frame& frame)
 
 void Connection::handleHello(const proto::Frame& frame)
 {
+    // Reasons in a fixed order, the first that applies wins. The version comes before the
+    // display and keyboard codes: a later version may define codes this one does not know.
     const auto hello = proto::parseHello(frame.payload);
-    if (!hello || !proto::hasKnownTypes(*hello)) {
+    if (!hello) {
         refuse(proto::RefuseReason::BadHello);
         return;
     }
     if (hello->version != proto::kVersion) {
         refuse(proto::RefuseReason::VersionNotSupported);
+        return;
+    }
+    if (!proto::hasKnownTypes(*hello)) {
+        refuse(proto::RefuseReason::BadHello);
         return;
     }
     auto claim = m_context.table.claim(m_owner, hello->terminal, hello->display, hello->keyboard, m_peerIp,

@@ -22,9 +22,10 @@ std::optional<uint32_t> parseDecimal(const char* text, uint32_t min, uint32_t ma
 
 namespace {
 
-std::chrono::milliseconds millisecondsOr(const char* name, std::chrono::milliseconds fallback)
+std::chrono::milliseconds millisecondsOr(const char* name, std::chrono::milliseconds fallback,
+                                         uint32_t min = 1, uint32_t max = 600000)
 {
-    const auto v = parseDecimal(std::getenv(name), 1, 600000);
+    const auto v = parseDecimal(std::getenv(name), min, max);
     return v ? std::chrono::milliseconds(*v) : fallback;
 }
 
@@ -50,6 +51,7 @@ std::optional<Settings> settingsFromEnvironment()
         s.slots = static_cast<uint8_t>(*v);
     s.hello = millisecondsOr("ZUCOMM_HELLO_MS", Settings::kDefaultHello);
     s.heartbeat = millisecondsOr("ZUCOMM_HEARTBEAT_MS", Settings::kDefaultHeartbeat);
+    s.grace = millisecondsOr("ZUCOMM_GRACE_MS", Settings::kDefaultGrace, 0, 60000);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "zucomm/SlotTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -28,9 +29,10 @@ SlotTable::SlotTable()
     m_slotOfTerminal.fill(-1);
 }
 
-void SlotTable::open(uint8_t slots, uint16_t port)
+void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace)
 {
     std::lock_guard lock(m_mutex);
+    m_grace = grace;
     m_slots.clear();
     m_slots.resize(slots);
     m_slotCount = slots;
@@ -67,16 +69,16 @@ uint8_t SlotTable::slotCount() const
 void SlotTable::ipText(unsigned char* out, uint8_t slot) const
 {
     std::lock_guard lock(m_mutex);
-    if (slot < m_slots.size() && m_slots[slot].used)
+    if (slot < m_slots.size() && m_slots[slot].used && connected(m_slots[slot]))
         setText(out, m_slots[slot].ip.data(), m_slots[slot].ipLength);
     else
         out[0] = 0;
 }
 
-void SlotTable::idText(unsigned char* out, uint8_t slot) const
+void SlotTable::idText(unsigned char* out, uint8_t slot)
 {
     std::lock_guard lock(m_mutex);
-    if (slot < m_slots.size() && m_slots[slot].used)
+    if (slot < m_slots.size() && heldLocked(slot))
         setText(out, m_slots[slot].id.data(), m_slots[slot].idLength);
     else
         out[0] = 0;
@@ -114,8 +116,10 @@ uint8_t SlotTable::takeKey(uint8_t terminal)
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
     uint8_t key = 0;
-    if (slot)
+    if (slot) {
         slot->keys.pop(&key, 1);
+        freeIfEmptyInGraceLocked(*slot);
+    }
     return key;
 }
 
@@ -123,14 +127,18 @@ void SlotTable::takeData(unsigned char* out, uint8_t terminal)
 {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
-    out[0] = slot ? static_cast<unsigned char>(slot->data.pop(out + 1, kMaxOutText)) : 0;
+    out[0] = 0;
+    if (slot) {
+        out[0] = static_cast<unsigned char>(slot->data.pop(out + 1, kMaxOutText));
+        freeIfEmptyInGraceLocked(*slot);
+    }
 }
 
 bool SlotTable::sendTo(int32_t terminal, std::vector<uint8_t> frames)
 {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
-    if (!slot)
+    if (!slot || !connected(*slot))
         return false;
     // Handing over under the lock keeps the order of frames from concurrent callers and
     // guarantees that the I/O side is still alive (closing the link takes this lock first).
@@ -145,6 +153,10 @@ bool SlotTable::discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames
     if (!slot)
         return false;
     slot->data.clear();
+    if (!connected(*slot)) {
+        freeIfEmptyInGraceLocked(*slot);
+        return false;
+    }
     slot->peer->send(std::move(frames));
     return true;
 }
@@ -155,7 +167,8 @@ bool SlotTable::forget(int32_t terminal)
     Slot* slot = slotOfLocked(terminal);
     if (!slot)
         return false;
-    slot->peer->closeAfterFlush();
+    if (connected(*slot))
+        slot->peer->closeAfterFlush();
     freeLocked(static_cast<uint8_t>(slot - m_slots.data()));
     return true;
 }
@@ -167,52 +180,61 @@ SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t disp
     std::lock_guard lock(m_mutex);
     if (m_slotCount == 0)
         return result;  // the link is closing
-    if (Slot* held = slotOfLocked(terminal)) {
-        if (std::string_view(held->ip.data(), held->ipLength) != ip) {
+    Slot* slot = slotOfLocked(terminal);
+    if (slot && connected(*slot)) {
+        if (std::string_view(slot->ip.data(), slot->ipLength) != ip) {
             result.outcome = Outcome::NumberHeldElsewhere;
             return result;
         }
         // The same terminal again from the same address: it reconnected, the old
-        // connection is dead even if its socket does not know yet.
-        result.replaced = std::move(held->peer);
-        freeLocked(static_cast<uint8_t>(held - m_slots.data()));
+        // connection is dead even if its socket does not know yet. The new one takes the
+        // slot over with the keys and bytes that wait in it.
+        result.replaced = std::move(slot->peer);
+        --m_live;
+    } else if (!slot) {
+        slot = slotForNewcomerLocked();
+        if (!slot) {
+            result.outcome = Outcome::NoFreeSlot;
+            return result;
+        }
+        slot->used = true;
+        slot->terminal = terminal;
+        slot->idLength = formatDecimal(slot->id, terminal);
+        slot->keys.allocate(kKeyQueueCapacity);
+        slot->data.allocate(kDataCapacity);
+        slot->keys.clear();
+        slot->data.clear();
+        m_slotOfTerminal[terminal] = static_cast<int16_t>(slot - m_slots.data());
     }
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        Slot& slot = m_slots[i];
-        if (slot.used)
-            continue;
-        slot.used = true;
-        slot.owner = owner;
-        slot.terminal = terminal;
-        slot.display = display;
-        slot.keyboard = keyboard;
-        slot.ipLength = static_cast<uint8_t>(std::min(ip.size(), slot.ip.size()));
-        std::memcpy(slot.ip.data(), ip.data(), slot.ipLength);
-        slot.idLength = formatDecimal(slot.id, terminal);
-        slot.keys.allocate(kKeyQueueCapacity);
-        slot.data.allocate(kDataCapacity);
-        slot.keys.clear();
-        slot.data.clear();
-        slot.peer = std::move(peer);
-        m_slotOfTerminal[terminal] = static_cast<int16_t>(i);
-        ++m_live;
-        result.outcome = Outcome::Welcome;
-        result.slot = static_cast<uint8_t>(i);
-        return result;
-    }
-    result.outcome = Outcome::NoFreeSlot;
+    // Otherwise the slot was in grace: the terminal is back and finds what waits there.
+    slot->owner = owner;
+    slot->display = display;
+    slot->keyboard = keyboard;
+    slot->ipLength = static_cast<uint8_t>(std::min(ip.size(), slot->ip.size()));
+    std::memcpy(slot->ip.data(), ip.data(), slot->ipLength);
+    slot->peer = std::move(peer);
+    ++m_live;
+    result.outcome = Outcome::Welcome;
+    result.slot = static_cast<uint8_t>(slot - m_slots.data());
     return result;
 }
 
 void SlotTable::release(uint8_t slot, uint64_t owner)
 {
+    const auto now = Clock::now();
     std::shared_ptr<Peer> peer;
     {
         std::lock_guard lock(m_mutex);
         if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
             return;
-        peer = std::move(m_slots[slot].peer);
-        freeLocked(slot);
+        Slot& s = m_slots[slot];
+        peer = std::move(s.peer);  // let go of outside the lock
+        --m_live;
+        s.owner = 0;
+        if (s.keys.empty() && s.data.empty())
+            freeLocked(slot);
+        else
+            s.graceEnd = now + m_grace;  // what the terminal sent last waits a little longer
     }
 }
 
@@ -244,7 +266,42 @@ SlotTable::Slot* SlotTable::slotOfLocked(int32_t terminal)
     if (terminal < 0 || terminal > 255)
         return nullptr;
     const int16_t index = m_slotOfTerminal[static_cast<std::size_t>(terminal)];
-    return index < 0 ? nullptr : &m_slots[static_cast<std::size_t>(index)];
+    if (index < 0 || !heldLocked(static_cast<std::size_t>(index)))
+        return nullptr;
+    return &m_slots[static_cast<std::size_t>(index)];
+}
+
+bool SlotTable::heldLocked(std::size_t index)
+{
+    Slot& slot = m_slots[index];
+    if (!slot.used)
+        return false;
+    if (!connected(slot) && Clock::now() >= slot.graceEnd) {
+        freeLocked(static_cast<uint8_t>(index));
+        return false;
+    }
+    return true;
+}
+
+void SlotTable::freeIfEmptyInGraceLocked(Slot& slot)
+{
+    if (!connected(slot) && slot.keys.empty() && slot.data.empty())
+        freeLocked(static_cast<uint8_t>(&slot - m_slots.data()));
+}
+
+SlotTable::Slot* SlotTable::slotForNewcomerLocked()
+{
+    Slot* earliestGrace = nullptr;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (!heldLocked(i))
+            return &m_slots[i];
+        if (!connected(m_slots[i]) && (!earliestGrace || m_slots[i].graceEnd < earliestGrace->graceEnd))
+            earliestGrace = &m_slots[i];
+    }
+    // Every slot is taken: a terminal that is here goes before keys of one that has left.
+    if (earliestGrace)
+        freeLocked(static_cast<uint8_t>(earliestGrace - m_slots.data()));
+    return earliestGrace;
 }
 
 void SlotTable::freeLocked(uint8_t index)
@@ -254,12 +311,13 @@ void SlotTable::freeLocked(uint8_t index)
         return;
     if (m_slotOfTerminal[slot.terminal] == index)
         m_slotOfTerminal[slot.terminal] = -1;
+    if (connected(slot))
+        --m_live;
     slot.used = false;
     slot.owner = 0;
     slot.peer.reset();
     slot.keys.clear();
     slot.data.clear();
-    --m_live;
 }
 
 }  // namespace zu::comm

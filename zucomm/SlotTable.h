@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,17 @@ namespace zu::comm {
 // Shared by the C API threads and the I/O thread under one mutex; every method does a few
 // copies under it and nothing else (frames are encoded before, sockets touched after).
 // Out texts are counted texts: out[0] is the count, at most 255 bytes follow.
+//
+// When a terminal's connection ends while keys or data bytes of it wait, its slot stays in
+// grace: it keeps the terminal number (ZuIDInfo), shows no address (ZuIPInfo) and is not
+// counted as active, while ZuGet and ZuGetStr still take what waits. The slot is freed
+// when both are taken, when the grace runs out, by ZuApagainfo, or when a terminal needs
+// a slot and no other is free. The same number connecting again takes the slot back, with
+// what waits in it.
 class SlotTable {
 public:
+    using Clock = std::chrono::steady_clock;
+
     static constexpr std::size_t kKeyQueueCapacity = 1024;
     static constexpr std::size_t kDataCapacity = 64 * 1024;
     static constexpr std::size_t kMaxOutText = 255;
@@ -35,14 +45,14 @@ public:
     SlotTable();
 
     // Opening and closing the link.
-    void open(uint8_t slots, uint16_t port);
+    void open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace);
     // Frees every slot; returns the connections that held them.
     std::vector<std::shared_ptr<Peer>> close();
 
     // Queries.
     uint8_t slotCount() const;
     void ipText(unsigned char* out, uint8_t slot) const;
-    void idText(unsigned char* out, uint8_t slot) const;
+    void idText(unsigned char* out, uint8_t slot);
     void portText(unsigned char* out) const;
     void liveCountText(unsigned char* out) const;
     std::size_t liveCount() const;
@@ -51,7 +61,8 @@ public:
 
     // Commands: hand the frames to the terminal's connection. False when no slot holds it.
     bool sendTo(int32_t terminal, std::vector<uint8_t> frames);
-    // Discards the terminal's waiting bytes, then sends.
+    // Discards the terminal's waiting bytes, then sends (also frees a slot in grace whose
+    // keys are all taken).
     bool discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames);
     // Frees the terminal's slot at once; its connection closes after its queued frames.
     bool forget(int32_t terminal);
@@ -66,8 +77,9 @@ public:
 
 private:
     struct Slot {
-        bool used = false;
-        uint64_t owner = 0;
+        bool used = false;  // holds a terminal number: connected, or in grace
+        uint64_t owner = 0;  // 0 in grace
+        Clock::time_point graceEnd;
         uint8_t terminal = 0;
         uint8_t display = 0;
         uint8_t keyboard = 0;
@@ -80,13 +92,23 @@ private:
         std::shared_ptr<Peer> peer;
     };
 
-    // Slot holding the terminal, or nullptr. Caller holds m_mutex.
+    static bool connected(const Slot& slot) { return slot.peer != nullptr; }
+
+    // The caller holds m_mutex in every method below.
+    // Slot holding the terminal (connected or in grace), or nullptr.
     Slot* slotOfLocked(int32_t terminal);
+    // Whether the slot holds a terminal; frees it first when its grace has run out.
+    bool heldLocked(std::size_t index);
+    // Frees a slot in grace once nothing waits in it any more.
+    void freeIfEmptyInGraceLocked(Slot& slot);
+    // A free slot, or the slot in grace that ends first (what waits there is dropped).
+    Slot* slotForNewcomerLocked();
     void freeLocked(uint8_t slot);
 
     mutable std::mutex m_mutex;
     uint8_t m_slotCount = 0;
-    std::size_t m_live = 0;
+    std::size_t m_live = 0;  // connected slots
+    std::chrono::milliseconds m_grace{0};
     std::array<char, 5> m_port{};
     uint8_t m_portLength = 0;
     std::array<int16_t, 256> m_slotOfTerminal{};

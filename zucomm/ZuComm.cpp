@@ -72,7 +72,7 @@ ZUCOMM_API uint8_t ZUCOMM_CALL ConfigZu(int32_t, int32_t)
         if (!server->listen())
             return 0;
         // The slots exist before the first terminal can be accepted.
-        s.table.open(settings->slots, server->port());
+        s.table.open(settings->slots, server->port(), settings->grace);
         server->run();
         s.server = std::move(server);
         return 1;

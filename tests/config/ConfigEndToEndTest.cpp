@@ -10,6 +10,7 @@
 #include "app/core/AppContext.h"
 #include "app/core/Housekeeping.h"
 #include "config/ConfigTab.h"
+#include "console/InterfacePanel.h"
 #include "console/LinkPanel.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
@@ -63,6 +64,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void requestEditSaveAndResume();
+    void scaleAnswerBeforeTheRequestDoesNotShiftTheRecord();
 
 private:
     zu::EstadoGeral m_estado;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<zu::AppContext> m_ctx;
     zu::LinkPanel* m_linkPanel = nullptr;
+    zu::InterfacePanel* m_interfacePanel = nullptr;
     QWidget* m_page = nullptr;
     zu::ConfigTab* m_tab = nullptr;
     std::unique_ptr<zu::emu::Emulator> m_emulator;
@@ -86,6 +89,7 @@ void ConfigEndToEndTest::initTestCase() {
     m_window = std::make_unique<QWidget>();
     m_ctx = std::make_unique<zu::AppContext>(zu::AppContext{m_estado, m_link, m_messages});
     m_linkPanel = new zu::LinkPanel(m_window.get(), *m_ctx);  // VCon and LBStatus
+    m_interfacePanel = new zu::InterfacePanel(m_window.get(), *m_ctx);  // the scale's "Testar"
     m_page = new QWidget(m_window.get());
     m_tab = new zu::ConfigTab(m_page, *m_ctx);
 
@@ -174,6 +178,31 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     QCOMPARE(edit("Edit13")->text(), QString("10"));
     QCOMPARE(edit("Edit29")->text(), QString("Deposito"));
     QCOMPARE(radio("RadioGroup9")->itemIndex(), 8);
+}
+
+// Tab 1's scale test leaves the scale's answer waiting in the link (nothing reads it); a
+// configuration request right after must still load the record as the terminal holds it,
+// not shifted by the answer. (Which thread reaches the link first is left to chance here;
+// ReaderLinkTest forces the order in which the reader comes first.)
+void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
+    zu::emu::Terminal& terminal = *m_emulator->terminals().at(0);
+    QVERIFY(waitUntil([&] { return terminal.state() == zu::emu::LinkState::Connected; }));
+    QCOMPARE(m_ctx->VCon->text(), QString::number(kTerminal));
+    terminal.setWeight(std::string(55, '7'));
+    const std::string held = terminal.configRecord();
+
+    for (int round = 0; round < 3; ++round) {
+        const int queries = terminal.scaleQueries();
+        m_interfacePanel->BtTesteBal->click();
+        QVERIFY(waitUntil([&] { return terminal.scaleQueries() == queries + 1; }));
+        // A key sent after the answer reaching the link shows the answer is there too.
+        terminal.pressKey('q');
+        QVERIFY(waitUntil([&] { return m_link.ZuGet(kTerminal) == 'q'; }));
+
+        m_page->findChild<QPushButton*>("Button2")->click();
+        QVERIFY(m_messages.boxes.empty());
+        QVERIFY(m_estado.ConfigAtual.content() == held);
+    }
 }
 
 QTEST_MAIN(ConfigEndToEndTest)

@@ -2,6 +2,7 @@
 // emulated terminal on 127.0.0.1, without widgets, so it also runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,51 @@ namespace zu {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The real link, with ZuGset held back until the reader has polled once more: the order
+// in which the reader reaches the link before the request has discarded anything.
+class ReaderFirstLink final : public Link {
+public:
+    explicit ReaderFirstLink(Link& link) : m_link(link) {}
+
+    uint8_t ZuGset(int32_t T) override {
+        const int before = m_polls.load();
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (m_polls.load() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return m_link.ZuGset(T);
+    }
+    std::string ZuGetStr(uint8_t t) override {
+        std::string text = m_link.ZuGetStr(t);
+        ++m_polls;
+        return text;
+    }
+
+    uint8_t ConfigZu(int32_t a, int32_t b) override { return m_link.ConfigZu(a, b); }
+    uint8_t ZuNterm() override { return m_link.ZuNterm(); }
+    void ZuClose() override { m_link.ZuClose(); }
+    std::string ZuIPInfo(uint8_t slot) override { return m_link.ZuIPInfo(slot); }
+    std::string ZuIDInfo(uint8_t slot) override { return m_link.ZuIDInfo(slot); }
+    std::string ZuPorta() override { return m_link.ZuPorta(); }
+    std::string ZuATVInfo() override { return m_link.ZuATVInfo(); }
+    uint8_t ZuGet(uint8_t t) override { return m_link.ZuGet(t); }
+    uint8_t ZuExibirCaracter(uint8_t t, uint8_t c) override { return m_link.ZuExibirCaracter(t, c); }
+    uint8_t ZuExibirTexto(int32_t T, std::string_view text) override { return m_link.ZuExibirTexto(T, text); }
+    uint8_t ZuApagarTela(int32_t T) override { return m_link.ZuApagarTela(T); }
+    uint8_t ZuPosicao(int32_t T, int32_t l, int32_t c) override { return m_link.ZuPosicao(T, l, c); }
+    uint8_t ZuAbreSerial(int32_t T, int32_t mode) override { return m_link.ZuAbreSerial(T, mode); }
+    uint8_t ZuFechaSerial(int32_t T, int32_t mode) override { return m_link.ZuFechaSerial(T, mode); }
+    uint8_t ZuSerial(int32_t T, std::string_view b, int32_t n) override { return m_link.ZuSerial(T, b, n); }
+    uint8_t ZuPrint(int32_t T, uint8_t c) override { return m_link.ZuPrint(T, c); }
+    uint8_t ZuAciona(int32_t T, int32_t code) override { return m_link.ZuAciona(T, code); }
+    uint8_t ZuSset(int32_t T) override { return m_link.ZuSset(T); }
+    uint8_t ZuSend(int32_t T, std::string_view b, int32_t n) override { return m_link.ZuSend(T, b, n); }
+    uint8_t ZuApagainfo(int32_t T) override { return m_link.ZuApagainfo(T); }
+
+private:
+    Link& m_link;
+    std::atomic<int> m_polls{0};
+};
 
 class ReaderLinkTest : public ::testing::Test {
 protected:
@@ -79,6 +125,38 @@ TEST_F(ReaderLinkTest, SilentTerminalNumberTimesOut) {
     // The link still answers the terminal that is there.
     ASSERT_TRUE(requestConfiguration(estado, link, [] { return 22; }));
     EXPECT_EQ(estado.BufResposta.count(), 183);
+}
+
+// A scale answer that reached the link just before the press (the console's scale query,
+// byte 5, that nobody read back), and an answer that waited longer, must not shift the
+// record: the request loads the terminal's record as it is, whichever thread reaches the
+// link first.
+TEST_F(ReaderLinkTest, ScaleAnswerWaitingBeforeThePressDoesNotShiftTheRecord) {
+    const std::string held = record(255, 'c');
+    emu::Terminal& terminal = connect(24, held);
+    terminal.setWeight(std::string(55, 'W'));  // the 55-byte shift seen on a real scale
+    ReaderFirstLink readerFirst(link);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int answers = 0; answers <= round; ++answers) {
+            const int queries = terminal.scaleQueries();
+            link.ZuSerial(24, std::string_view("\x05", 1), 1);
+            // A key sent after the answer reaching ZuGet shows the answer is in the link.
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (terminal.scaleQueries() == queries && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            terminal.pressKey('k');
+            uint8_t key = 0;
+            while (key == 0 && std::chrono::steady_clock::now() < deadline) {
+                key = link.ZuGet(24);
+                if (key == 0) std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_EQ(key, 'k') << "the scale answer did not come back";
+        }
+        ASSERT_TRUE(requestConfiguration(estado, readerFirst, [] { return 24; }));
+        const std::string got = estado.BufResposta.content();
+        EXPECT_TRUE(got == held) << "the record starts at byte " << got.find(held.substr(0, 16));
+    }
 }
 
 }  // namespace

@@ -77,13 +77,47 @@ TEST_F(ReaderTest, ReaderPollsBeforeTheRequestGoesOut) {
     link.onCall([&](const LinkCall& call) {
         if (call.op != "ZuGset") return;
         const auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (link.getStrCount(9) == 0 && std::chrono::steady_clock::now() < deadline)
+        // The handler's own poll, that drops what waited before the press, is the first.
+        while (link.getStrCount(9) < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        polledBeforeRequest = link.getStrCount(9) > 0;
+        polledBeforeRequest = link.getStrCount(9) >= 2;
         link.queueChunks(9, {bytesOf(190, 'k')});
     });
     ASSERT_TRUE(request("9"));
     EXPECT_TRUE(polledBeforeRequest);
+}
+
+// Bytes that waited in the link before the press (a scale answer nobody read, a reply to
+// an earlier request that timed out) must not end up in front of the reply, even when the
+// reader polls before the link's ZuGset has discarded them: here ZuGset goes out only
+// after the reader's first poll, so a reader that found them would keep them.
+TEST_F(ReaderTest, BytesWaitingBeforeThePressAreNotPartOfTheReply) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> waiting;
+    };
+    const std::vector<Case> cases = {
+        {"scale answer", {"  1.250 kg\r\n"}},
+        {"several texts", {bytesOf(255, 's'), bytesOf(255, 't'), std::string("\0u", 2)}},
+        {"old reply", {bytesOf(200, 'o')}},
+    };
+    const std::string reply = bytesOf(90, 'R') + std::string(1, '\0') + bytesOf(99, 'S');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.queueChunks(6, c.waiting);
+        link.onCall([&](const LinkCall& call) {
+            if (call.op != "ZuGset") return;
+            const size_t before = link.getStrCount(6);
+            const auto deadline = std::chrono::steady_clock::now() + 3s;
+            while (link.getStrCount(6) == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            link.queueChunks(6, {reply});
+        });
+        ASSERT_TRUE(request("6"));
+        EXPECT_EQ(estado.BufResposta.content(), reply);
+        EXPECT_EQ(link.calls("ZuGset").size(), 1u);
+        link.clearCalls();
+    }
 }
 
 TEST_F(ReaderTest, BadTerminalNumberStartsNothing) {

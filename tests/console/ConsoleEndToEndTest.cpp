@@ -29,6 +29,7 @@ private slots:
     void init();
     void keyIsListedAndEchoedToItsTerminal();
     void keysFromTwoTerminalsAreListedByTheirNumbers();
+    void keysWaitingWhenTheConnectionDropsAreStillListed();
     void displayTextClearAndCursor();
     void serialTextWithLineEnd();
     void parallelText();
@@ -144,6 +145,35 @@ void ConsoleEndToEndTest::keysFromTwoTerminalsAreListedByTheirNumbers() {
     QStringList lines = memoLines(m_keys->MMteclas);
     lines.sort();
     QCOMPARE(lines, (QStringList{"1 - chr(49) - Term.:7", "2 - chr(50) - Term.:12"}));
+}
+
+// Keys that reached the link just before the terminal's Wi-Fi dropped are listed all the
+// same: the link keeps them while the terminal is away and when it reconnects.
+void ConsoleEndToEndTest::keysWaitingWhenTheConnectionDropsAreStillListed() {
+    auto& t = terminal(21);
+    m_keys->Button1Click();
+    m_keys->CBecoa->setChecked(false);
+
+    t.typeBarcode("XYZ");
+    // The scale answers after it has sent the keys: with the answer in, so are the keys.
+    m_VCon->setText("21");
+    m_interface->BtTesteBal->click();
+    QVERIFY(waitUntil([&] { return !m_link.ZuGetStr(21).empty(); }));
+    const int reconnects = t.reconnects();
+    t.dropConnection();
+    QVERIFY(waitUntil([&] { return t.reconnects() > reconnects && t.state() == zu::emu::LinkState::Connected; }));
+
+    QVERIFY(waitUntil([&] {
+        m_keys->Timer1OnTimer();
+        return memoLines(m_keys->MMteclas).size() >= 3;
+    }));
+    // Keys taken through the free slots after the terminal's show no number (the poll's rule).
+    const QStringList lines = memoLines(m_keys->MMteclas);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("X - chr(88) - Term.:21"));
+    QVERIFY(lines.at(1).startsWith("Y - chr(89) - Term.:"));
+    QVERIFY(lines.at(2).startsWith("Z - chr(90) - Term.:"));
+    QVERIFY(m_messages.boxes.empty());
 }
 
 void ConsoleEndToEndTest::displayTextClearAndCursor() {

@@ -13,6 +13,8 @@ struct BadPeer {
     bool hello;                              // joins as terminal 9 first
     std::function<void(TestPeer&)> misbehave;
     bool hostCloses;                         // false: the peer itself goes away
+    std::size_t keysKept = 0;                // what reached the link before the drop
+    std::size_t bytesKept = 0;
 };
 
 const std::vector<BadPeer>& badPeers()
@@ -48,16 +50,17 @@ const std::vector<BadPeer>& badPeers()
              for (int i = 0; i < 6; ++i)
                  p.sendKeys(keys);
          },
-         true},
+         true, 1024},
         {"data flood past the buffer bound", true,
-         [](TestPeer& p) { p.sendData(std::vector<uint8_t>(70 * 1024, 0x42)); }, true},
+         [](TestPeer& p) { p.sendData(std::vector<uint8_t>(70 * 1024, 0x42)); }, true, 0,
+         64 * 1023},  // whole frames of 1023 bytes up to the bound
     };
     return cases;
 }
 
 TEST_F(LinkTest, BadPeerLosesOnlyItsOwnConnection)
 {
-    open({.helloMs = "2000"});
+    open({.helloMs = "2000", .graceMs = "10000"});
     TestPeer good;
     ASSERT_EQ(join(good, 1), 0);
     for (const auto& c : badPeers()) {
@@ -74,10 +77,20 @@ TEST_F(LinkTest, BadPeerLosesOnlyItsOwnConnection)
             EXPECT_TRUE(bad.waitClosed());
         }
         EXPECT_TRUE(waitFor([] { return atvInfo() == "1"; }));
-        EXPECT_EQ(idInfo(1), "");
+        EXPECT_EQ(ipInfo(1), "");
         EXPECT_EQ(idInfo(0), "1");
         EXPECT_TRUE(stillWorks(good, 1));
-        // Nothing of the bad peer's is left for the callers.
+        // What the link took in before the drop stays for the callers, nothing more; once
+        // it is taken, nothing of the bad peer's is left.
+        std::size_t keys = 0;
+        while (ZuGet(9) != 0)
+            ++keys;
+        std::size_t bytes = 0;
+        for (std::string text = getStr(9); !text.empty(); text = getStr(9))
+            bytes += text.size();
+        EXPECT_EQ(keys, c.keysKept);
+        EXPECT_EQ(bytes, c.bytesKept);
+        EXPECT_EQ(idInfo(1), "");
         EXPECT_EQ(ZuGet(9), 0);
         EXPECT_EQ(getStr(9), "");
     }

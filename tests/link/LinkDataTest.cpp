@@ -198,6 +198,27 @@ TEST_F(LinkTest, LongPayloadsGoAsSeveralFramesInOrder)
     }
 }
 
+TEST_F(LinkTest, ConfigurationWriteAloneKeepsTheConnection)
+{
+    open();
+    TestPeer peer, mute;
+    ASSERT_EQ(join(peer, 4), 0);
+    ASSERT_TRUE(mute.connect(m_port));  // no hello yet: holds no slot
+    const auto record = pattern(183, 4);
+    EXPECT_EQ(ZuSset(4), 1);
+    EXPECT_EQ(ZuSend(4, record.data(), static_cast<int32_t>(record.size())), 1);
+    const auto announce = peer.nextFrame();
+    ASSERT_TRUE(announce);
+    EXPECT_EQ(announce->type, proto::FrameType::ConfigAnnounce);
+    const auto data = peer.nextFrame();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->payload, record);
+    // Only ZuApagainfo closes after a write: the terminal still holds its slot and link.
+    EXPECT_TRUE(stillWorks(peer, 4));
+    EXPECT_EQ(idInfo(0), "4");
+    EXPECT_EQ(atvInfo(), "1");  // the connection without a slot is not counted
+}
+
 TEST_F(LinkTest, ApagainfoFreesTheSlotAtOnceAndClosesAfterTheQueuedFrames)
 {
     open();

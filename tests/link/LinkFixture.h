@@ -63,6 +63,7 @@ struct LinkOptions {
     const char* slots = "4";
     const char* helloMs = nullptr;
     const char* heartbeatMs = nullptr;
+    const char* graceMs = nullptr;
 };
 
 // Opens the link on 127.0.0.1 at a port the system assigns; closes it after each test.
@@ -74,7 +75,7 @@ protected:
     {
         ZuClose();
         for (const char* name : {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS", "ZUCOMM_HELLO_MS",
-                                 "ZUCOMM_HEARTBEAT_MS"})
+                                 "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS"})
             ::unsetenv(name);
     }
 
@@ -93,6 +94,7 @@ protected:
         setOrUnset("ZUCOMM_SLOTS", options.slots);
         setOrUnset("ZUCOMM_HELLO_MS", options.helloMs);
         setOrUnset("ZUCOMM_HEARTBEAT_MS", options.heartbeatMs);
+        setOrUnset("ZUCOMM_GRACE_MS", options.graceMs);
         ASSERT_NE(ConfigZu(0, 0), 0);
         m_port = static_cast<uint16_t>(std::stoi(porta()));
         ASSERT_NE(m_port, 0);

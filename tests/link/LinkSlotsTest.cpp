@@ -66,13 +66,46 @@ TEST_F(LinkTest, HelloAnswers)
     EXPECT_EQ(idInfo(0), "255");
 }
 
+TEST_F(LinkTest, WhenSeveralRefusalsApplyTheFirstInOrderWins)
+{
+    // The order: no "ZU" mark (4), version (1), display or keyboard code (4), number held
+    // from another address (2), no free slot (3).
+    open({.slots = "1"});
+    TestPeer holder;
+    ASSERT_EQ(join(holder, 5), 0);  // holds terminal 5 and the only slot
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> payload;
+        int reason;
+    };
+    const Case cases[] = {
+        {"bad mark, other version, held number", {'Z', 'X', 2, 5, 0, 0}, 4},
+        {"other version, unknown display, held number", {'Z', 'U', 2, 5, 3, 0}, 1},
+        {"other version, unknown keyboard", {'Z', 'U', 0, 6, 0, 9}, 1},
+        {"unknown keyboard, held number", {'Z', 'U', 1, 5, 0, 9}, 4},
+        {"held number, no free slot", {'Z', 'U', 1, 5, 0, 0}, 2},
+        {"no free slot", {'Z', 'U', 1, 6, 0, 0}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peer;
+        ASSERT_TRUE(peer.connect(m_port, "127.0.0.2"));
+        ASSERT_TRUE(peer.sendFrame(proto::FrameType::Hello, c.payload));
+        EXPECT_EQ(refusal(peer), c.reason);
+        EXPECT_TRUE(peer.waitClosed());
+    }
+    EXPECT_TRUE(stillWorks(holder, 5));
+}
+
 TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection)
 {
     open();
     TestPeer other, first, second;
     ASSERT_EQ(join(other, 1), 0);
     ASSERT_EQ(join(first, 5), 1);
+    ASSERT_TRUE(first.sendData(std::vector<uint8_t>{'d', 0, 'e'}));
     ASSERT_TRUE(first.sendKeys("old"));
+    // Frames are handled in order: with the first key taken, the bytes are in too.
     ASSERT_TRUE(waitFor([] { return ZuGet(5) == 'o'; }));
 
     // The terminal reconnects (say after a Wi-Fi drop) while its old socket still looks alive.
@@ -80,8 +113,12 @@ TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection)
     EXPECT_TRUE(first.waitClosed());
     EXPECT_EQ(atvInfo(), "2");
     EXPECT_EQ(idInfo(1), "5");
-    // Keys of the old connection left with it; the new one is the terminal now.
+    // What the old connection received is carried over to the new one, in order.
+    EXPECT_EQ(ZuGet(5), 'l');
+    EXPECT_EQ(ZuGet(5), 'd');
     EXPECT_EQ(ZuGet(5), 0);
+    EXPECT_EQ(getStr(5), std::string("d\0e", 3));
+    EXPECT_EQ(idInfo(1), "5");
     EXPECT_TRUE(stillWorks(second, 5));
     EXPECT_TRUE(stillWorks(other, 1));
 }
