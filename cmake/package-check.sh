@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The Debian package stage of ./test, on a built tree (default build/, or ZU_BUILD_DIR):
+#   1. makes the packages (cpack) and checks what they hold;
+#   2. lintian: no error;
+#   3. installs zuprogramas, starts the installed ZuProgramas the way its desktop entry does,
+#      as an unprivileged user on a private Xvfb display (xcb), presses "Iniciar Sistema" and
+#      checks that the tool itself listens on port 1001;
+#   4. installs libzucomm-dev and builds and runs a small C program against the library;
+#   5. removes both packages and checks that nothing of them is left.
+# It installs system-wide, so it runs as root only; ZU_PACKAGE_CHECK=0 skips it. Whatever
+# happens, it removes the packages, stops the X server and deletes the user it created.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+skip() { echo "== Debian package check skipped: $*"; exit 0; }
+[ "${ZU_PACKAGE_CHECK:-1}" = 0 ] && skip "ZU_PACKAGE_CHECK=0"
+[ "$(id -u)" -eq 0 ] || skip "it installs the package and needs root"
+for p in zuprogramas libzucomm-dev; do
+  if dpkg-query -W "$p" >/dev/null 2>&1; then
+    skip "$p is installed on this machine already and is left as it is"
+  fi
+done
+if [ -n "$(ss -Hltn 'sport = :1001')" ]; then skip "something listens on port 1001 already"; fi
+
+build=${ZU_BUILD_DIR:-build}
+user=zupkgcheck
+title="QUORVANE - PROGRAMAS - 2015"
+work=$(mktemp -d /tmp/zu-package-check.XXXXXX)
+created_user=0 xvfb_pid="" tool_pid="" installed=()
+
+cleanup() {
+  local status=$?
+  set +e
+  [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null && wait "$tool_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  for p in "${installed[@]}"; do dpkg --purge "$p" >/dev/null 2>&1; done
+  [ "$created_user" = 1 ] && userdel "$user" 2>/dev/null
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() { echo "package check FAILED: $*" >&2; exit 1; }
+pass() { echo "  ok: $*"; }
+
+echo "== Debian package check"
+(cd "$build" && cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack could not make the packages"; }
+runtime=$(ls "$work"/deb/zuprogramas_*.deb)
+dev=$(ls "$work"/deb/libzucomm-dev_*.deb)
+for deb in "$runtime" "$dev"; do
+  echo "  $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB," \
+    "installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+done
+
+# What each package holds.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+dpkg-deb -c "$runtime" | awk '{print $6}' | sed 's|^\./|/|' >"$work/runtime.files"
+dpkg-deb -c "$dev" | awk '{print $6}' | sed 's|^\./|/|' >"$work/dev.files"
+for f in /usr/bin/ZuProgramas /usr/bin/zutftp /usr/bin/zuemu /usr/bin/zuemu-gui \
+  "/usr/lib/$multiarch/libzucomm.so.1" /usr/share/man/man1/ZuProgramas.1.gz \
+  /usr/share/man/man1/zutftp.1.gz /usr/share/man/man1/zuemu.1.gz \
+  /usr/share/man/man1/zuemu-gui.1.gz /usr/share/applications/zuprogramas.desktop \
+  /usr/share/doc/zuprogramas/copyright /usr/share/doc/zuprogramas/changelog.gz; do
+  grep -qxF "$f" "$work/runtime.files" || fail "zuprogramas lacks $f"
+done
+for f in "/usr/lib/$multiarch/libzucomm.so" /usr/include/zucomm.h; do
+  grep -qxF "$f" "$work/dev.files" || fail "libzucomm-dev lacks $f"
+  grep -qxF "$f" "$work/runtime.files" && fail "zuprogramas holds $f, a development file"
+done
+dpkg-deb -I "$runtime" shlibs | grep -qx "libzucomm 1 zuprogramas (>= .*)" ||
+  fail "zuprogramas has no shlibs entry for libzucomm.so.1"
+dpkg-deb -f "$runtime" Depends | grep -qw libcap2-bin || fail "zuprogramas does not depend on libcap2-bin"
+pass "package contents: programs, libzucomm.so.1, manual pages; link and header in libzucomm-dev"
+
+echo "== lintian"
+lintian_status=0
+lintian --tag-display-limit 0 "$runtime" "$dev" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+sed 's/^/  /' "$work/lintian.txt"
+errors=$(grep -c '^E: ' "$work/lintian.txt" || true)
+warnings=$(grep -c '^W: ' "$work/lintian.txt" || true)
+echo "  lintian: $errors errors, $warnings warnings"
+[ "$errors" -eq 0 ] && [ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+
+echo "== installing zuprogramas"
+installed+=(zuprogramas)
+dpkg -i "$runtime" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i failed"; }
+grep -q "did not get the capability" "$work/dpkg.log" &&
+  { cat "$work/dpkg.log"; fail "the postinst could not set the capability"; }
+[ "$(getcap /usr/bin/ZuProgramas)" = "/usr/bin/ZuProgramas cap_net_bind_service=ep" ] ||
+  fail "ZuProgramas has capabilities '$(getcap /usr/bin/ZuProgramas)'"
+for p in zutftp zuemu zuemu-gui; do
+  [ -z "$(getcap "/usr/bin/$p")" ] || fail "$p has a capability: $(getcap "/usr/bin/$p")"
+done
+pass "ZuProgramas has cap_net_bind_service=ep; zutftp, zuemu, zuemu-gui have none"
+for p in ZuProgramas zutftp zuemu zuemu-gui; do
+  readelf -d "/usr/bin/$p" | grep -qE 'RPATH|RUNPATH' && fail "/usr/bin/$p has an RPATH"
+done
+readelf -d "/usr/lib/$multiarch/libzucomm.so.1" | grep -q 'Library soname: \[libzucomm.so.1\]' ||
+  fail "libzucomm.so.1 lacks its SONAME"
+ldconfig -p | grep -qE "libzucomm\.so\.1 .*=> (/usr)?/lib/$multiarch/libzucomm\.so\.1\$" ||
+  fail "the loader's cache does not know libzucomm.so.1"
+pass "no RPATH; libzucomm.so.1 has its SONAME and is in the loader's cache"
+
+echo "== the installed ZuProgramas as a normal user on Xvfb"
+if ! id "$user" >/dev/null 2>&1; then
+  useradd --system --user-group --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$user"
+  created_user=1
+fi
+display=""
+for n in 84 85 86; do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || fail "X displays :84 to :86 are all taken"
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+[ -S "/tmp/.X11-unix/X$display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+
+# The command of the desktop entry, found through the user's PATH like a menu does.
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/zuprogramas.desktop)
+install -d -o "$user" -g "$user" -m 700 "$work/home" "$work/run"
+chmod 755 "$work"
+(cd "$work/home" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
+  env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+  DISPLAY=":$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 $exec_line) >"$work/tool.log" 2>&1 &
+tool_pid=$!
+export DISPLAY=":$display"
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
+  { cat "$work/tool.log"; fail "the ZuProgramas window did not appear"; }
+# /proc/PID belongs to root for a program started with a capability: read the ids instead.
+uid=$(id -u "$user")
+[ "$(awk '/^Uid:/{print $2, $3, $4, $5}' "/proc/$tool_pid/status")" = "$uid $uid $uid $uid" ] ||
+  fail "the tool does not run as $user"
+cap_eff=$(awk '/^CapEff/{print $2}' "/proc/$tool_pid/status")
+[ "$cap_eff" = 0000000000000400 ] || fail "the tool runs with capabilities $cap_eff"
+pass "window shown; the tool runs as $user with cap_net_bind_service only"
+
+# Click "Iniciar Sistema". The window's controls sit at fixed places: the button (128x32) at
+# 124,71 in the group box at 19,89 of the first tab's page; only the height of the tab bar
+# above the page (about 26 px) depends on the style, and the button is 32 px tall.
+xdotool mousemove --window "$window" $((19 + 124 + 64)) $((89 + 71 + 16 + 26)) click 1
+listening=""
+for _ in $(seq 100); do
+  listening=$(ss -Hltnp 'sport = :1001')
+  [ -n "$listening" ] && break
+  sleep 0.2
+done
+[ -n "$listening" ] || { cat "$work/tool.log"; fail "nothing listens on port 1001"; }
+grep -q "pid=$tool_pid," <<<"$listening" || fail "port 1001 is held by another process: $listening"
+pass "after \"Iniciar Sistema\" ZuProgramas listens on port 1001"
+kill "$tool_pid"
+wait "$tool_pid" 2>/dev/null || true
+tool_pid=""
+
+echo "== installing libzucomm-dev"
+installed+=(libzucomm-dev)
+dpkg -i "$dev" >"$work/dpkg-dev.log" 2>&1 || { cat "$work/dpkg-dev.log"; fail "dpkg -i failed"; }
+cat >"$work/probe.c" <<'C'
+#include <stdio.h>
+#include <zucomm.h>
+
+int main(void) {
+    ZuText port;
+    if (!ConfigZu(0, 0)) return 1;
+    ZuPorta(port);
+    printf("%.*s\n", port[0], (const char*)port + 1);
+    ZuClose();
+    return 0;
+}
+C
+cc -Wall -Werror -o "$work/probe" "$work/probe.c" -lzucomm || fail "cannot build against libzucomm"
+readelf -d "$work/probe" | grep -q 'Shared library: \[libzucomm.so.1\]' ||
+  fail "a program built against libzucomm does not ask for libzucomm.so.1"
+port=$(ZUCOMM_PORT=0 ZUCOMM_BIND=127.0.0.1 "$work/probe") || fail "the probe could not open the link"
+[ "$port" -gt 0 ] 2>/dev/null || fail "the probe's link reports port '$port'"
+pass "a C program builds against zucomm.h and -lzucomm and opens the link (port $port)"
+
+echo "== removing the packages"
+dpkg --purge libzucomm-dev zuprogramas >"$work/purge.log" 2>&1 ||
+  { cat "$work/purge.log"; fail "dpkg --purge failed"; }
+installed=()
+for f in $(cat "$work/runtime.files" "$work/dev.files"); do
+  [ -f "$f" ] || [ -L "$f" ] || continue
+  fail "$f is left after the packages were removed"
+done
+ldconfig -p | grep -q libzucomm && fail "the loader's cache still lists libzucomm"
+pass "packages removed; no file of theirs is left"
+echo "== Debian package check passed"
