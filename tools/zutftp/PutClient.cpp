@@ -66,6 +66,10 @@ bool isTransientReceiveError(const std::error_code& ec) {
 PutResult fromSession(const PutSession& session) {
     PutResult r;
     r.bytes = session.bytesAcknowledged();
+    r.blockSize = session.blockSize();
+    r.windowSize = session.windowSize();
+    r.optionsGranted = session.optionsGranted();
+    r.fellBack = session.fellBack();
     if (session.state() == SessionState::Succeeded) return r;
     r.kind = PutResult::Kind::Transfer;
     r.failure = session.failure();

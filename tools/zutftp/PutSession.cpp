@@ -42,17 +42,27 @@ Reaction PutSession::onDatagram(const Endpoint& from, std::span<const uint8_t> b
     if (m_state != SessionState::Running || (!m_requesting && m_blockSize == 0)) return {};
 
     const auto packet = parsePacket(bytes);
+    // An OACK that does not parse is still an answer to the options: a wrong one.
+    const bool malformedOack = !packet && bytes.size() >= 2 && bytes[0] == 0 &&
+                               bytes[1] == static_cast<uint8_t>(Opcode::Oack);
     if (!m_tid) {
         // Until the server answers, only its address counts; its answer may come from any port.
-        if (from.address() != m_server.address() || !packet) return {};
+        if (from.address() != m_server.address() || (!packet && !malformedOack)) return {};
     } else if (from != *m_tid) {
         // A stray packet from another transfer: tell its sender, carry on with ours.
         if (packet && packet->opcode == Opcode::Error) return {};
         return {{{makeError(kUnknownTransferId, "Unknown transfer ID"), from}}, {}, false};
     }
-    if (!packet) return {};
+    if (!packet) return malformedOack && m_requesting ? refuseOack(from) : Reaction{};
     if (m_requesting) return onRequestAnswer(from, *packet);
     return onTransferPacket(*packet);
+}
+
+Reaction PutSession::refuseOack(const Endpoint& from) {
+    m_tid = from;
+    if (!m_offering)
+        return fail(Failure::Protocol, makeError(kOptionRefused, "No options were requested"));
+    return fallBack(Datagram{makeError(kOptionRefused, "Options not acceptable"), from});
 }
 
 Reaction PutSession::onRequestAnswer(const Endpoint& from, const Packet& packet) {
@@ -69,11 +79,8 @@ Reaction PutSession::onRequestAnswer(const Endpoint& from, const Packet& packet)
         // Without an OACK the server took none of the options: RFC 1350 as it stands.
         return beginTransfer(m_options.blockSize, 1);
     case Opcode::Oack:
+        if (!m_offering || !acceptOack(packet.options)) return refuseOack(from);
         m_tid = from;
-        if (!m_offering)
-            return fail(Failure::Protocol, makeError(kOptionRefused, "No options were requested"));
-        if (!acceptOack(packet.options))
-            return fallBack(Datagram{makeError(kOptionRefused, "Options not acceptable"), from});
         m_granted = true;
         {
             const auto blockSize = findOption(packet.options, kOptBlockSize);

@@ -106,6 +106,7 @@ private:
     Reaction onAck(uint16_t block);
     Reaction onRepeatedAck();
     bool acceptOack(const Options& granted);
+    Reaction refuseOack(const Endpoint& from);
     Reaction beginTransfer(std::size_t blockSize, std::size_t windowSize);
     Reaction sendWindow();
     Reaction fallBack(std::optional<Datagram> tellServer);
