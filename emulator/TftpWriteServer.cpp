@@ -163,9 +163,11 @@ std::vector<Outgoing> TftpWriteServer::takeData(const Incoming& data, Clock::tim
     if (data.block != expected) {
         const auto behind = static_cast<uint16_t>(expected - data.block);
         if (behind <= m_status.window) {
-            // A block we hold already. When it is our last one, the client did not hear our
-            // ACK and sent its window again: acknowledge again, once per resent window.
-            if (data.block != static_cast<uint16_t>(m_blocks)) return {};
+            // A block we hold already. When it is the last one we acknowledged, the client
+            // did not hear that ACK and sent its window again: acknowledge again, once per
+            // resent window. Other doubles are dropped quietly.
+            if (m_ackedBlocks != m_blocks || data.block != static_cast<uint16_t>(m_blocks))
+                return {};
         } else {
             // A gap in the window: say once where the client has to go on from.
             if (m_gapAnswered) return {};
