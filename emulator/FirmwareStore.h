@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "emulator/TftpWire.h"
+#include "tools/zutftp/TftpPacket.h"
 
 namespace zu::emu::tftp {
+
+using zu::tftp::Bytes;
 
 class FirmwareStore {
 public:

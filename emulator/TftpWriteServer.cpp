@@ -3,21 +3,17 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace zu::emu::tftp {
 
 namespace {
 
-// A decimal option value within [low, high]; nothing for anything else (RFC 2347 values
-// are plain ASCII decimals).
+using namespace zu::tftp;
+
+// A decimal option value within [low, high]; nothing for anything else.
 std::optional<uint64_t> optionNumber(const std::string& text, uint64_t low, uint64_t high) {
-    uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || text.size() > 20 || error != std::errc() || ptr != end || value < low ||
-        value > high)
-        return std::nullopt;
+    const auto value = parseOptionNumber(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
     return value;
 }
 
@@ -49,18 +45,19 @@ Outgoing TftpWriteServer::fail(uint16_t code, const std::string& text) {
     m_status.phase = TransferStatus::Phase::Failed;
     m_status.error = text;
     m_image = Bytes();
-    return toClient(encodeError(code, text));
+    return toClient(makeError(code, text));
 }
 
 std::vector<Outgoing> TftpWriteServer::onListenDatagram(Endpoint from,
                                                         std::span<const uint8_t> datagram,
                                                         Clock::time_point now) {
-    const Incoming in = decode(datagram);
+    const auto in = parsePacket(datagram);
     auto refuse = [&](uint16_t code, const std::string& text) {
-        return std::vector<Outgoing>{{Via::Listen, from, encodeError(code, text)}};
+        return std::vector<Outgoing>{{Via::Listen, from, makeError(code, text)}};
     };
-    switch (in.kind) {
-        case Incoming::Kind::WriteRequest:
+    if (!in) return refuse(kIllegalOperation, "Illegal TFTP operation");
+    switch (in->opcode) {
+        case Opcode::Wrq:
             if (m_phase == Phase::Receiving) {
                 // The client did not hear our answer and asks again: answer again.
                 if (from == m_client && m_blocks == 0) {
@@ -69,51 +66,48 @@ std::vector<Outgoing> TftpWriteServer::onListenDatagram(Endpoint from,
                 }
                 return refuse(kNotDefined, "Busy: another upload is running");
             }
-            return startTransfer(from, in, now);
-        case Incoming::Kind::ReadRequest:
-            return refuse(kAccessViolation, "This terminal only takes uploads");
-        case Incoming::Kind::Error: return {};  // never answer an error
+            return startTransfer(from, *in, now);
+        case Opcode::Rrq: return refuse(kAccessViolation, "This terminal only takes uploads");
+        case Opcode::Error: return {};  // never answer an error
         default: return refuse(kIllegalOperation, "Illegal TFTP operation");
     }
 }
 
-std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Incoming& request,
+std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Packet& request,
                                                      Clock::time_point now) {
     auto refuse = [&](uint16_t code, const std::string& text) {
-        return std::vector<Outgoing>{{Via::Listen, from, encodeError(code, text)}};
+        return std::vector<Outgoing>{{Via::Listen, from, makeError(code, text)}};
     };
-    if (request.mode != "octet") return refuse(kNotDefined, "Only octet mode is taken");
+    if (!equalsIgnoreCase(request.mode, "octet"))
+        return refuse(kNotDefined, "Only octet mode is taken");
 
     TransferStatus next;
     next.phase = TransferStatus::Phase::Receiving;
     next.transfers = m_status.transfers + 1;
     next.crc32 = crcUpdate(0, {});
-    std::vector<std::pair<std::string, std::string>> granted;
-    auto seen = [&](const std::string& name) {
-        return std::any_of(granted.begin(), granted.end(),
-                           [&](const auto& option) { return option.first == name; });
-    };
-    // Options switched off, unknown or repeated are ignored, as RFC 2347 lets a server do.
+    Options granted;
+    // Options switched off or unknown are ignored, as RFC 2347 lets a server do. (The codec
+    // refuses a request that names an option twice.)
     for (const auto& [name, value] : request.options) {
-        if (seen(name)) continue;
-        if (name == "blksize" && m_settings.blksize) {
-            const auto size = optionNumber(value, 8, 65535);
+        if (equalsIgnoreCase(name, kOptBlockSize) && m_settings.blksize) {
+            // Asked above the RFC's 65464 is granted at our largest, not refused.
+            const auto size = optionNumber(value, kMinBlockSize, UINT16_MAX);
             if (!size) return refuse(kOptionRefused, "Bad blksize: " + value.substr(0, 20));
             next.blockSize = static_cast<uint16_t>(std::min<uint64_t>(*size, m_settings.maxBlockSize));
-            granted.emplace_back(name, std::to_string(next.blockSize));
-        } else if (name == "tsize" && m_settings.tsize) {
+            granted.push_back({std::string(kOptBlockSize), std::to_string(next.blockSize)});
+        } else if (equalsIgnoreCase(name, kOptTransferSize) && m_settings.tsize) {
             const auto size = optionNumber(value, 0, UINT64_MAX);
             if (!size) return refuse(kOptionRefused, "Bad tsize: " + value.substr(0, 20));
             if (*size > m_settings.maxImageBytes)
                 return refuse(kDiskFull, "File too large: the limit is " +
                                              std::to_string(m_settings.maxImageBytes) + " bytes");
             next.announced = *size;
-            granted.emplace_back(name, std::to_string(*size));
-        } else if (name == "windowsize" && m_settings.windowsize) {
-            const auto window = optionNumber(value, 1, 65535);
+            granted.push_back({std::string(kOptTransferSize), std::to_string(*size)});
+        } else if (equalsIgnoreCase(name, kOptWindowSize) && m_settings.windowsize) {
+            const auto window = optionNumber(value, kMinWindowSize, kMaxWindowSize);
             if (!window) return refuse(kOptionRefused, "Bad windowsize: " + value.substr(0, 20));
             next.window = static_cast<uint16_t>(std::min<uint64_t>(*window, m_settings.maxWindow));
-            granted.emplace_back(name, std::to_string(next.window));
+            granted.push_back({std::string(kOptWindowSize), std::to_string(next.window)});
         }
     }
 
@@ -125,7 +119,7 @@ std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Incomi
     m_ackedBlocks = 0;
     m_gapAnswered = false;
     m_resends = 0;
-    m_lastAnswer = granted.empty() ? encodeAck(0) : encodeOack(granted);
+    m_lastAnswer = granted.empty() ? makeAck(0) : makeOack(granted);
     armTimer(now);
     return {toClient(m_lastAnswer, Via::NewTransfer)};
 }
@@ -133,32 +127,33 @@ std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Incomi
 std::vector<Outgoing> TftpWriteServer::onTransferDatagram(Endpoint from,
                                                           std::span<const uint8_t> datagram,
                                                           Clock::time_point now) {
-    const Incoming in = decode(datagram);
-    if (in.kind == Incoming::Kind::Error && (m_phase == Phase::Idle || from != m_client))
+    const auto in = parsePacket(datagram);
+    if (in && in->opcode == Opcode::Error && (m_phase == Phase::Idle || from != m_client))
         return {};  // never answer an error
     // RFC 1350: a packet from another port gets ERROR 5 there; the transfer goes on.
     if (m_phase == Phase::Idle || from != m_client)
-        return {{Via::Transfer, from, encodeError(kUnknownTransferId, "Unknown transfer ID")}};
+        return {{Via::Transfer, from, makeError(kUnknownTransferId, "Unknown transfer ID")}};
     if (m_phase == Phase::Dallying) {
         // Our last ACK was lost: the client sends its last block again.
-        if (in.kind == Incoming::Kind::Data && in.block == static_cast<uint16_t>(m_blocks))
+        if (in && in->opcode == Opcode::Data && in->block == static_cast<uint16_t>(m_blocks))
             return {toClient(m_lastAnswer)};
         return {};
     }
-    switch (in.kind) {
-        case Incoming::Kind::Data: return takeData(in, now);
-        case Incoming::Kind::Error:
+    if (!in) return {fail(kIllegalOperation, "Illegal TFTP operation")};
+    switch (in->opcode) {
+        case Opcode::Data: return takeData(*in, now);
+        case Opcode::Error:
             m_phase = Phase::Idle;
             m_status.phase = TransferStatus::Phase::Failed;
             m_status.error = "The client ended the upload (error " +
-                             std::to_string(in.errorCode) + ")";
+                             std::to_string(in->errorCode) + ")";
             m_image = Bytes();
             return {};
         default: return {fail(kIllegalOperation, "Illegal TFTP operation")};
     }
 }
 
-std::vector<Outgoing> TftpWriteServer::takeData(const Incoming& data, Clock::time_point now) {
+std::vector<Outgoing> TftpWriteServer::takeData(const Packet& data, Clock::time_point now) {
     const auto expected = static_cast<uint16_t>(m_blocks + 1);
     if (data.block != expected) {
         const auto behind = static_cast<uint16_t>(expected - data.block);
@@ -174,7 +169,7 @@ std::vector<Outgoing> TftpWriteServer::takeData(const Incoming& data, Clock::tim
             m_gapAnswered = true;
         }
         m_ackedBlocks = m_blocks;
-        m_lastAnswer = encodeAck(static_cast<uint16_t>(m_blocks));
+        m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
         armTimer(now);
         return {toClient(m_lastAnswer)};
     }
@@ -193,7 +188,7 @@ std::vector<Outgoing> TftpWriteServer::takeData(const Incoming& data, Clock::tim
     if (data.payload.size() < m_status.blockSize) return finish(now);
     if (m_blocks - m_ackedBlocks < m_status.window) return {};
     m_ackedBlocks = m_blocks;
-    m_lastAnswer = encodeAck(data.block);
+    m_lastAnswer = makeAck(data.block);
     return {toClient(m_lastAnswer)};
 }
 
@@ -211,7 +206,7 @@ std::vector<Outgoing> TftpWriteServer::finish(Clock::time_point now) {
     m_status.phase = TransferStatus::Phase::Done;
     m_phase = Phase::Dallying;
     m_ackedBlocks = m_blocks;
-    m_lastAnswer = encodeAck(static_cast<uint16_t>(m_blocks));
+    m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
     // Stay a while for a last block sent again because this ACK was lost (RFC 1350).
     m_deadline = now + 2 * m_settings.resendAfter;
     return {toClient(m_lastAnswer)};
@@ -231,7 +226,7 @@ std::vector<Outgoing> TftpWriteServer::onTimer(Clock::time_point now) {
     // taken in order, from which the client goes on (RFC 7440).
     if (m_blocks > 0) {
         m_ackedBlocks = m_blocks;
-        m_lastAnswer = encodeAck(static_cast<uint16_t>(m_blocks));
+        m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
     }
     return {toClient(m_lastAnswer)};
 }

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "emulator/TftpWire.h"
+#include "tools/zutftp/TftpPacket.h"
 
 namespace zu::emu::tftp {
 
+using zu::tftp::Bytes;
 using Clock = std::chrono::steady_clock;
 
 // An IPv4 address (host order) and a UDP port.
@@ -29,7 +30,7 @@ struct ServerSettings {
     bool tsize = true;
     bool windowsize = true;
     uint64_t maxImageBytes = 64ull << 20;
-    uint16_t maxBlockSize = 65464;  // largest blksize granted (RFC 2348's upper bound)
+    uint16_t maxBlockSize = zu::tftp::kMaxBlockSize;  // largest blksize granted
     uint16_t maxWindow = 64;        // largest windowsize granted
     std::chrono::milliseconds resendAfter{1000};
     int maxResends = 5;  // then the transfer is given up
@@ -81,9 +82,9 @@ public:
 private:
     enum class Phase { Idle, Receiving, Dallying };
 
-    std::vector<Outgoing> startTransfer(Endpoint from, const Incoming& request,
+    std::vector<Outgoing> startTransfer(Endpoint from, const zu::tftp::Packet& request,
                                         Clock::time_point now);
-    std::vector<Outgoing> takeData(const Incoming& data, Clock::time_point now);
+    std::vector<Outgoing> takeData(const zu::tftp::Packet& data, Clock::time_point now);
     std::vector<Outgoing> finish(Clock::time_point now);
     Outgoing fail(uint16_t code, const std::string& text);
     Outgoing toClient(Bytes datagram, Via via = Via::Transfer) const;

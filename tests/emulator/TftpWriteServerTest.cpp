@@ -89,8 +89,8 @@ TEST_F(WriteServer, NegotiatesTheOptionsItHasSwitchedOnAndTakesTheFileWhole) {
         {"old terminal", false, false, false, all, {}, 512, 1},
         {"capped", true, true, true, {{"blksize", "65535"}, {"windowsize", "5000"}},
          {{"blksize", "65464"}, {"windowsize", "64"}}, 65464, 64},
-        {"names in any case, unknown and repeated ignored", true, true, true,
-         {{"blksize", "100"}, {"timeout", "3"}, {"blksize", "200"}, {"windowsize", "3"}},
+        {"unknown ignored", true, true, true,
+         {{"blksize", "100"}, {"timeout", "3"}, {"windowsize", "3"}},
          {{"blksize", "100"}, {"windowsize", "3"}}, 100, 3},
     };
     for (const Case& c : cases) {
@@ -139,6 +139,7 @@ TEST_F(WriteServer, RefusesBadRequestsFromTheListeningPortAndStaysFree) {
         {"read request", request(1, "firmware.bin"), 2},
         {"unterminated request", Bytes{0, 2, 'a', 0, 'o'}, 4},
         {"DATA on the listening port", data(1, {1, 2}), 4},
+        {"an option named twice", wrq({{"blksize", "100"}, {"BLKSIZE", "200"}}), 4},
     };
     start();
     for (const Case& c : cases) {
