@@ -14,57 +14,18 @@
 
 #include "emulator/FirmwareStore.h"
 #include "emulator/TftpUdpServer.h"
+#include "tests/emulator/TftpRawClient.h"
 #include "tests/emulator/TftpTestPackets.h"
 
 namespace zu::emu::tftp {
 namespace {
 
 using namespace test;
+using test::RawClient;
 using namespace std::chrono_literals;
 using asio::ip::udp;
 
 constexpr uint16_t kAck = 4, kError = 5, kOack = 6;
-
-// A client socket on 127.0.0.1 whose reads wait at most a bound.
-class RawClient {
-public:
-    RawClient() : m_socket(m_io, udp::endpoint(asio::ip::address_v4::loopback(), 0)) {}
-
-    void sendTo(const udp::endpoint& to, const Bytes& datagram) {
-        m_socket.send_to(asio::buffer(datagram), to);
-    }
-
-    struct Received {
-        udp::endpoint from;
-        Bytes datagram;
-        Reply reply;
-    };
-    std::optional<Received> receive(std::chrono::milliseconds bound = 5s) {
-        std::optional<Received> got;
-        Bytes buffer(70000);
-        udp::endpoint from;
-        m_socket.async_receive_from(asio::buffer(buffer), from,
-                                    [&](const asio::error_code& error, size_t size) {
-                                        if (error) return;
-                                        buffer.resize(size);
-                                        got = Received{from, buffer, readReply(buffer)};
-                                    });
-        m_io.restart();
-        m_io.run_for(bound);
-        if (!got) {
-            m_socket.cancel();
-            m_io.restart();
-            m_io.run();
-        }
-        return got;
-    }
-
-    uint16_t port() const { return m_socket.local_endpoint().port(); }
-
-private:
-    asio::io_context m_io;
-    udp::socket m_socket;
-};
 
 class UdpServer : public testing::Test {
 protected:
