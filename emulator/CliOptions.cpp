@@ -1,6 +1,8 @@
 #include "emulator/CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
 namespace zu::emu {
@@ -15,6 +17,26 @@ int parseInt(const std::string& text, const std::string& what, int low, int high
         throw std::invalid_argument(what + " must be a number from " + std::to_string(low) +
                                     " to " + std::to_string(high) + ", not '" + text + "'");
     return value;
+}
+
+// ADDR:PORT with an IPv4 address in dotted decimals.
+void parseListen(const std::string& text, FirmwareOptions& firmware) {
+    const auto colon = text.rfind(':');
+    const std::string address = text.substr(0, colon == std::string::npos ? 0 : colon);
+    int octets = 0;
+    for (size_t at = 0; colon != std::string::npos && at <= address.size(); ++octets) {
+        const auto dot = std::min(address.find('.', at), address.size());
+        const std::string part = address.substr(at, dot - at);
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
+            octets = 99;
+        at = dot + 1;
+    }
+    if (octets != 4)
+        throw std::invalid_argument("--tftp-listen must be ADDR:PORT with an IPv4 address, not '" +
+                                    text + "'");
+    firmware.address = address;
+    firmware.port = static_cast<uint16_t>(parseInt(text.substr(colon + 1), "--tftp-listen port", 0, 65535));
 }
 
 }  // namespace
@@ -71,6 +93,14 @@ CliOptions parseCli(const std::vector<std::string>& args) {
         else if (name == "--exit-at-eof") flag(), o.exitAtEof = true;
         else if (name == "--status") flag(), o.status = true;
         else if (name == "--duration") o.durationMs = parseInt(value(), "--duration", 1, 1 << 30);
+        else if (name == "--firmware-mode") flag(), o.firmware.on = true;
+        else if (name == "--tftp-listen") parseListen(value(), o.firmware);
+        else if (name == "--tftp-save") o.firmware.saveFile = value();
+        else if (name == "--tftp-no-blksize") flag(), o.firmware.blksize = false;
+        else if (name == "--tftp-no-tsize") flag(), o.firmware.tsize = false;
+        else if (name == "--tftp-no-windowsize") flag(), o.firmware.windowsize = false;
+        else if (name == "--tftp-max-size")
+            o.firmware.maxBytes = static_cast<uint64_t>(parseInt(value(), "--tftp-max-size", 1, INT32_MAX));
         else if (name == "--print") {
             const std::string mode = value();
             if (mode == "changes") o.print = CliOptions::Print::Changes;
@@ -89,6 +119,11 @@ CliOptions parseCli(const std::vector<std::string>& args) {
     if (o.terminal.number + o.count - 1 > 255)
         throw std::invalid_argument("--number plus --count must stay within terminal numbers "
                                     "0..255");
+    const bool tftpOption = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+        return a.rfind("--tftp-", 0) == 0;
+    });
+    if (tftpOption && !o.firmware.on)
+        throw std::invalid_argument("the --tftp- options need --firmware-mode");
     if (o.exitAtEof && !o.readStdin)
         throw std::invalid_argument("--exit-at-eof needs --stdin");
     return o;
@@ -160,6 +195,18 @@ Input (to every terminal unless ":to" selects one):
                          :quit           end the program
   --exit-at-eof        end the program when standard input ends (needs --stdin)
   Keys typed before the host has welcomed a terminal are sent once it has.
+
+Firmware-loading mode (a TFTP write server instead of the link; one upload at a time):
+  --firmware-mode      wait for a firmware upload; the display shows its progress, then
+                       the image's size and CRC-32 (as zlib, gzip and "crc32 FILE" give it)
+  --tftp-listen A:P    IPv4 address and UDP port to listen on (default 0.0.0.0:69; ports
+                       below 1024 need root or CAP_NET_BIND_SERVICE; port 0 picks a free one)
+  --tftp-save FILE     write the received image to FILE (default: keep it in memory); the
+                       file name the client asks for is never used
+  --tftp-no-blksize    refuse the blksize option (RFC 2348), like an older terminal
+  --tftp-no-tsize      refuse the tsize option (RFC 2349)
+  --tftp-no-windowsize refuse the windowsize option (RFC 7440)
+  --tftp-max-size B    largest image taken, in bytes (default 67108864)
 
 Output:
   --print MODE         changes (default): print a display when it changes;

@@ -8,6 +8,16 @@
 
 namespace zu::emu {
 
+// The firmware-loading mode: a TFTP write server instead of the link.
+struct FirmwareOptions {
+    bool on = false;
+    std::string address = "0.0.0.0";  // what a real terminal answers on
+    uint16_t port = 69;                // 0: one the system picks (printed at start)
+    std::string saveFile;              // empty: the image stays in memory
+    bool blksize = true, tsize = true, windowsize = true;
+    uint64_t maxBytes = 64ull << 20;
+};
+
 struct CliOptions {
     TerminalOptions terminal;  // number = the first terminal's number
     int count = 1;
@@ -22,6 +32,7 @@ struct CliOptions {
     bool status = false;
     int durationMs = 0;  // 0: run until a signal (or end of input with --exit-at-eof)
     bool help = false;
+    FirmwareOptions firmware;
 };
 
 // Parses the arguments after the program name. Throws std::invalid_argument with a

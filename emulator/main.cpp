@@ -9,10 +9,15 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "emulator/CliOptions.h"
 #include "emulator/Emulator.h"
+#include "emulator/FirmwareScreen.h"
+#include "emulator/FirmwareStore.h"
+#include "emulator/TftpUdpServer.h"
 #include "emulator/ScreenText.h"
 
 namespace {
@@ -169,6 +174,62 @@ int run(const CliOptions& options) {
     return 0;
 }
 
+// The firmware-loading mode: the TFTP server takes one upload after another until a signal
+// or --duration; the display (and a summary line at each end) tells how it went.
+int runFirmware(const CliOptions& options) {
+    const FirmwareOptions& f = options.firmware;
+    tftp::FirmwareStore store(f.saveFile);
+    tftp::ServerSettings settings;
+    settings.blksize = f.blksize;
+    settings.tsize = f.tsize;
+    settings.windowsize = f.windowsize;
+    settings.maxImageBytes = f.maxBytes;
+    settings.store = [&store](tftp::Bytes image) { return store.keep(std::move(image)); };
+    std::optional<tftp::TftpUdpServer> server;
+    try {
+        server.emplace(f.address, f.port, std::move(settings));
+    } catch (const std::runtime_error& e) {
+        std::cerr << "zuemu: " << e.what() << "\n";
+        if (f.port < 1024)
+            std::cerr << "zuemu: ports below 1024 need root or CAP_NET_BIND_SERVICE; try "
+                         "--tftp-listen 127.0.0.1:6969\n";
+        return 1;
+    }
+    std::cout << "TFTP server listening on " << f.address << ":" << server->port() << std::endl;
+    const DisplaySize size = displaySize(options.terminal.display);
+    const int number = options.terminal.number;
+    const auto start = Clock::now();
+    auto lastPrint = start;
+    std::optional<tftp::TransferStatus> shown;
+    std::vector<std::string> shownLines;
+    while (!g_stop) {
+        const tftp::TransferStatus status = server->status();
+        const auto lines = tftp::firmwareScreen(status, size.rows, size.columns);
+        const auto now = Clock::now();
+        const bool every = options.print == CliOptions::Print::Every &&
+                           now - lastPrint >= std::chrono::milliseconds(options.printEveryMs);
+        if (every || (options.print == CliOptions::Print::Changes && lines != shownLines)) {
+            std::cout << renderScreen(number, lines);
+            lastPrint = now;
+        }
+        shownLines = lines;
+        const bool ended = status.phase == tftp::TransferStatus::Phase::Done ||
+                           status.phase == tftp::TransferStatus::Phase::Failed;
+        if (ended && (!shown || shown->transfers != status.transfers || shown->phase != status.phase))
+            std::cout << tftp::firmwareSummary(status)
+                      << (status.phase == tftp::TransferStatus::Phase::Done && !f.saveFile.empty()
+                              ? ", saved to " + f.saveFile
+                              : std::string())
+                      << std::endl;
+        shown = status;
+        if (options.durationMs > 0 && now - start >= std::chrono::milliseconds(options.durationMs))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::cout.flush();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +250,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     try {
+        if (options.firmware.on) return runFirmware(options);
         return run(options);
     } catch (const std::exception& e) {
         std::cerr << "zuemu: " << e.what() << "\n";

@@ -42,6 +42,38 @@ TEST(CliOptions, RejectsBadInputWithAMessage) {
     EXPECT_NO_THROW(parseCli({"--number", "250", "--count", "6"}));
 }
 
+TEST(CliOptions, FirmwareModeOptions) {
+    const auto plain = parseCli({});
+    EXPECT_FALSE(plain.firmware.on);
+    EXPECT_EQ(plain.firmware.address, "0.0.0.0");
+    EXPECT_EQ(plain.firmware.port, 69);
+    const auto o = parseCli({"--firmware-mode", "--tftp-listen", "127.0.0.1:6969", "--tftp-save",
+                             "fw.bin", "--tftp-no-blksize", "--tftp-no-tsize",
+                             "--tftp-no-windowsize", "--tftp-max-size=1000"});
+    EXPECT_TRUE(o.firmware.on);
+    EXPECT_EQ(o.firmware.address, "127.0.0.1");
+    EXPECT_EQ(o.firmware.port, 6969);
+    EXPECT_EQ(o.firmware.saveFile, "fw.bin");
+    EXPECT_FALSE(o.firmware.blksize);
+    EXPECT_FALSE(o.firmware.tsize);
+    EXPECT_FALSE(o.firmware.windowsize);
+    EXPECT_EQ(o.firmware.maxBytes, 1000u);
+    EXPECT_EQ(parseCli({"--firmware-mode", "--tftp-listen=0.0.0.0:0"}).firmware.port, 0);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--firmware-mode", "--tftp-listen", "127.0.0.1"},
+        {"--firmware-mode", "--tftp-listen", "localhost:69"},
+        {"--firmware-mode", "--tftp-listen", "1.2.3:69"},
+        {"--firmware-mode", "--tftp-listen", "1.2.3.256:69"},
+        {"--firmware-mode", "--tftp-listen", "1.2.3.4.:69"},
+        {"--firmware-mode", "--tftp-listen", "1.2.3.4:65536"},
+        {"--firmware-mode", "--tftp-max-size", "0"},
+        {"--firmware-mode", "--tftp-no-tsize=1"},
+        {"--tftp-save", "fw.bin"},  // without --firmware-mode
+    };
+    for (const auto& args : bad) EXPECT_THROW(parseCli(args), std::invalid_argument) << args.back();
+}
+
 TEST(CliOptions, InputLines) {
     using K = InputCommand::Kind;
     struct Case {

@@ -184,26 +184,14 @@ TEST(PutSession, GivesUpAfterTheLastResend) {
     }
 }
 
-TEST(PutSession, IllegalPacketAndAbandonTellTheServer) {
-    {
-        std::istringstream src(bytesOf(10));
-        PutSession s(kServer, "f", src);
-        s.start();
-        const Packet e = only(s.onDatagram(kTid, makeData(1, {})));
-        EXPECT_EQ(e.opcode, Opcode::Error);
-        EXPECT_EQ(e.errorCode, kIllegalOperation);
-        EXPECT_EQ(s.failure(), Failure::Protocol);
-    }
-    {
-        std::istringstream src(bytesOf(2000));
-        PutSession s(kServer, "f", src);
-        s.start();
-        s.onDatagram(kTid, makeAck(0));
-        const Packet e = only(s.abandon());
-        EXPECT_EQ(e.opcode, Opcode::Error);
-        EXPECT_EQ(s.failure(), Failure::TotalTimeout);
-        EXPECT_EQ(s.bytesAcknowledged(), 0u);
-    }
+TEST(PutSession, IllegalPacketTellsTheServer) {
+    std::istringstream src(bytesOf(10));
+    PutSession s(kServer, "f", src);
+    s.start();
+    const Packet e = only(s.onDatagram(kTid, makeData(1, {})));
+    EXPECT_EQ(e.opcode, Opcode::Error);
+    EXPECT_EQ(e.errorCode, kIllegalOperation);
+    EXPECT_EQ(s.failure(), Failure::Protocol);
 }
 
 TEST(PutSession, LocalReadErrorStopsAndTellsTheServer) {

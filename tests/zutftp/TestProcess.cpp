@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <stdlib.h>
 
 extern char** environ;
 
@@ -22,7 +24,8 @@ std::vector<char*> argvOf(const std::string& program, const std::vector<std::str
     return argv;
 }
 
-pid_t spawnWith(const std::string& program, const std::vector<std::string>& args, int outFd) {
+pid_t spawnWith(const std::string& program, const std::vector<std::string>& args, int outFd,
+                int errFd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -30,7 +33,10 @@ pid_t spawnWith(const std::string& program, const std::vector<std::string>& args
         posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (errFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto argv = argvOf(program, args);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -39,18 +45,35 @@ pid_t spawnWith(const std::string& program, const std::vector<std::string>& args
     return pid;
 }
 
+std::string readWhole(int fd) {
+    std::string text;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    return text;
+}
+
 }  // namespace
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    // Standard error goes to an unnamed file, so that neither stream can block the other.
+    char errName[] = "/tmp/zutftp-test-stderr-XXXXXX";
+    const int errFd = mkostemp(errName, O_CLOEXEC);
+    if (errFd >= 0) unlink(errName);
     ProcessResult result;
     pid_t pid = -1;
     try {
-        pid = spawnWith(program, args, fds[1]);
+        pid = spawnWith(program, args, fds[1], errFd);
     } catch (...) {
         close(fds[0]);
         close(fds[1]);
+        if (errFd >= 0) close(errFd);
         throw;
     }
     close(fds[1]);
@@ -64,6 +87,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (errFd >= 0) {
+        result.err = readWhole(errFd);
+        close(errFd);
+    }
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <asio/ip/udp.hpp>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "tests/zutftp/TestProcess.h"
@@ -32,7 +33,8 @@ bool portTaken(unsigned short port) {
 
 }  // namespace
 
-TftpdServer::TftpdServer(const std::filesystem::path& uploadDir) : m_dir(uploadDir) {}
+TftpdServer::TftpdServer(const std::filesystem::path& uploadDir, std::vector<std::string> extraArgs)
+    : m_dir(uploadDir), m_extraArgs(std::move(extraArgs)) {}
 
 TftpdServer::~TftpdServer() { stopProcess(m_pid); }
 
@@ -46,9 +48,12 @@ bool TftpdServer::start() {
     using namespace std::chrono_literals;
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freeUdpPort();
-        m_pid = spawnProcess(kProgram, {"--foreground", "--address",
-                                        "127.0.0.1:" + std::to_string(m_port), "--create",
-                                        "--secure", "--user", "root", m_dir.string()});
+        std::vector<std::string> args{"--foreground", "--address",
+                                      "127.0.0.1:" + std::to_string(m_port), "--create",
+                                      "--secure", "--user", "root"};
+        args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
+        args.push_back(m_dir.string());
+        m_pid = spawnProcess(kProgram, args);
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline) {
             if (portTaken(m_port)) return true;

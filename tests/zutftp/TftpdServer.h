@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace zu::test {
 
@@ -13,7 +14,9 @@ class TftpdServer {
 public:
     static constexpr const char* kProgram = "/usr/sbin/in.tftpd";
 
-    explicit TftpdServer(const std::filesystem::path& uploadDir);
+    // extraArgs go to in.tftpd as well, e.g. {"--blocksize", "1024"}.
+    explicit TftpdServer(const std::filesystem::path& uploadDir,
+                         std::vector<std::string> extraArgs = {});
     ~TftpdServer();
     TftpdServer(const TftpdServer&) = delete;
     TftpdServer& operator=(const TftpdServer&) = delete;
@@ -26,6 +29,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
+    std::vector<std::string> m_extraArgs;
     unsigned short m_port = 0;
     pid_t m_pid = -1;
 };

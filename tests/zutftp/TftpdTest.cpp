@@ -13,6 +13,7 @@
 #include "tests/zutftp/TempDir.h"
 #include "tests/zutftp/TestProcess.h"
 #include "tests/zutftp/TftpdServer.h"
+#include "tools/zutftp/PutClient.h"
 
 namespace zu::test {
 namespace {
@@ -93,10 +94,79 @@ TEST_F(TftpdTest, ServerRefusalIsReportedWithItsCodeAndText) {
     EXPECT_EQ(readAll(guarded), "old");
 }
 
+// tftpd-hpa takes blksize and tsize but not windowsize; with --blocksize it grants less.
+TEST_F(TftpdTest, OptionsAreUsedAsFarAsTftpdHpaGrantsThem) {
+    TempDir limitedDir;
+    TftpdServer limited(limitedDir.path(), {"--blocksize", "1024"});
+    ASSERT_TRUE(limited.start());
+    struct Case {
+        const char* what;
+        bool offer;
+        std::size_t offeredBlock;
+        const TftpdServer* server;
+        const fs::path* dir;
+        std::size_t blockSize;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"every option offered", true, 1428, &m_server, &m_upload, 1428, true},
+        {"options off", false, 1428, &m_server, &m_upload, 512, false},
+        {"the largest block", true, 65464, &m_server, &m_upload, 65464, true},
+        {"a server with a smaller limit", true, 1428, &limited, &limitedDir.path(), 1024, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "fw" + std::to_string(++n) + ".bin";
+        const std::string data = content(300000);
+        std::ofstream(m_local / name, std::ios::binary) << data;
+        tftp::ClientOptions options;
+        options.port = c.server->port();
+        options.offerOptions = c.offer;
+        options.blockSize = c.offeredBlock;
+        std::ostringstream progress;
+        const auto r = tftp::putFile("127.0.0.1", (m_local / name).string(), options, progress);
+        EXPECT_EQ(r.kind, tftp::PutResult::Kind::Sent)
+            << tftp::outcomeLine(r, "127.0.0.1", name) << "\n" << progress.str();
+        EXPECT_EQ(r.blockSize, c.blockSize);
+        EXPECT_EQ(r.windowSize, 1u);
+        EXPECT_EQ(r.optionsGranted, c.granted);
+        EXPECT_FALSE(r.fellBack);
+        EXPECT_TRUE(readAll(*c.dir / name) == data) << "stored file differs";
+    }
+}
+
+TEST_F(TftpdTest, StandardOutputHoldsOnlyTheOutcomeAndProgressGoesToStandardError) {
+    const std::string data = content(50000);
+    std::ofstream(m_local / "fw.bin", std::ios::binary) << data;
+    const ProcessResult r = zutftp((m_local / "fw.bin").string());
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string outcome = firstLine(r.out);
+    EXPECT_TRUE(outcome.starts_with("Enviado com sucesso: 50000 bytes em ")) << r.out;
+    EXPECT_EQ(r.out, outcome + "\n");
+    // Not a terminal: plain lines, the final state, then the outcome.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zutftp: blocos de 1428 bytes, janela de 1 bloco\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("zutftp: 50000 de 50000 bytes enviados (100%)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with("\n" + outcome + "\n")) << r.err;
+    EXPECT_TRUE(readAll(m_upload / "fw.bin") == data);
+}
+
+TEST(ZutftpCommandLine, HelpPrintsTheUsageAndSucceeds) {
+    for (const char* option : {"-h", "--help"}) {
+        const ProcessResult r = runProcess(ZUTFTP_PATH, {option});
+        EXPECT_EQ(r.exitCode, 0) << option;
+        EXPECT_EQ(firstLine(r.out), "Uso: zutftp -i <endereço> put <arquivo>") << option;
+        EXPECT_NE(r.out.find("-n "), std::string::npos) << option;
+    }
+}
+
 TEST(ZutftpCommandLine, BadArgumentsPrintUsageAndFail) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"-i", "127.0.0.1", "get", "x"}, {"-i", "127.0.0.1", "put"},
-          {"-z", "127.0.0.1", "put", "x"}}) {
+          {"-z", "127.0.0.1", "put", "x"}, {"--helpme", "127.0.0.1", "put", "x"}}) {
         const ProcessResult r = runProcess(ZUTFTP_PATH, args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(firstLine(r.out).starts_with("Erro: ")) << r.out;

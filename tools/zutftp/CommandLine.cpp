@@ -24,7 +24,25 @@ std::string lower(std::string s) {
 
 std::string usageText() { return "Uso: zutftp -i <endereço> put <arquivo>"; }
 
-std::variant<PutCommand, UsageError> parseCommandLine(const std::vector<std::string>& args) {
+std::string helpText() {
+    return usageText() + "\n"
+           "Envia <arquivo> por TFTP (modo octet) ao servidor em <endereço>.\n"
+           "A primeira linha da saída padrão diz o resultado; o progresso sai na saída de erro.\n"
+           "\n"
+           "Opções:\n"
+           "  -i            modo binário (octet), o único usado; pode ser omitida\n"
+           "  -h, --help    mostra esta ajuda\n"
+           "Para testes e diagnóstico:\n"
+           "  -p <porta>    porta do servidor (padrão 69)\n"
+           "  -t <ms>       espera por resposta antes de reenviar (padrão 1000)\n"
+           "  -r <número>   reenvios seguidos sem progresso antes de desistir (padrão 5)\n"
+           "  -n            sem opções TFTP (RFC 1350, blocos de 512 bytes)\n"
+           "  -b <bytes>    tamanho de bloco oferecido (blksize, 8 a 65464; padrão 1428)\n"
+           "  -w <blocos>   janela oferecida (windowsize, 1 a 65535; padrão 16)";
+}
+
+std::variant<PutCommand, UsageError, HelpRequest> parseCommandLine(
+    const std::vector<std::string>& args) {
     PutCommand cmd;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -34,8 +52,13 @@ std::variant<PutCommand, UsageError> parseCommandLine(const std::vector<std::str
             positional.push_back(a);
             continue;
         }
+        if (a == "-h" || a == "--help") return HelpRequest{};
         if (a == "-i") continue;
-        if (a != "-p" && a != "-t" && a != "-r")
+        if (a == "-n") {
+            cmd.options.offerOptions = false;
+            continue;
+        }
+        if (a != "-p" && a != "-t" && a != "-r" && a != "-b" && a != "-w")
             return UsageError{"Erro: opção desconhecida \"" + a + "\". " + usageText()};
         if (i + 1 >= args.size())
             return UsageError{"Erro: falta o valor da opção " + a + ". " + usageText()};
@@ -49,10 +72,18 @@ std::variant<PutCommand, UsageError> parseCommandLine(const std::vector<std::str
             if (!parseNumber(value, 1, 60000, v))
                 return UsageError{"Erro: tempo de espera inválido \"" + value + "\""};
             cmd.options.timeout = std::chrono::milliseconds(v);
-        } else {
+        } else if (a == "-r") {
             if (!parseNumber(value, 0, 100, v))
                 return UsageError{"Erro: número de reenvios inválido \"" + value + "\""};
             cmd.options.retries = static_cast<int>(v);
+        } else if (a == "-b") {
+            if (!parseNumber(value, static_cast<long>(kMinBlockSize), static_cast<long>(kMaxBlockSize), v))
+                return UsageError{"Erro: tamanho de bloco inválido \"" + value + "\""};
+            cmd.options.blockSize = static_cast<std::size_t>(v);
+        } else {
+            if (!parseNumber(value, static_cast<long>(kMinWindowSize), static_cast<long>(kMaxWindowSize), v))
+                return UsageError{"Erro: tamanho de janela inválido \"" + value + "\""};
+            cmd.options.windowSize = static_cast<uint16_t>(v);
         }
     }
     if (positional.size() != 3) return UsageError{"Erro: argumentos inválidos. " + usageText()};

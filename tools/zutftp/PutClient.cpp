@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace zu::tftp {
@@ -65,6 +66,10 @@ bool isTransientReceiveError(const std::error_code& ec) {
 PutResult fromSession(const PutSession& session) {
     PutResult r;
     r.bytes = session.bytesAcknowledged();
+    r.blockSize = session.blockSize();
+    r.windowSize = session.windowSize();
+    r.optionsGranted = session.optionsGranted();
+    r.fellBack = session.fellBack();
     if (session.state() == SessionState::Succeeded) return r;
     r.kind = PutResult::Kind::Transfer;
     r.failure = session.failure();
@@ -102,7 +107,7 @@ std::string remoteNameOf(const std::string& localPath) {
 }
 
 PutResult putFile(const std::string& host, const std::string& localPath,
-                  const ClientOptions& options, std::ostream& progress) {
+                  const ClientOptions& options, ProgressSink& progress) {
     PutResult result;
     const auto started = Clock::now();
 
@@ -127,6 +132,10 @@ PutResult putFile(const std::string& host, const std::string& localPath,
         result.detail = std::generic_category().message(err ? err : EACCES);
         return result;
     }
+    // The size offered in tsize and shown as the total; a file that cannot tell offers none.
+    const auto size = std::filesystem::file_size(path, fsError);
+    const std::optional<uint64_t> fileSize =
+        fsError ? std::nullopt : std::optional<uint64_t>(size);
 
     const auto server = resolve(host, options.port, result.detail);
     if (!server) {
@@ -135,42 +144,61 @@ PutResult putFile(const std::string& host, const std::string& localPath,
     }
 
     try {
-        TimedSocket socket(server->protocol());
-        PutSession session(*server, remoteNameOf(localPath), file,
-                           {options.blockSize, options.retries});
-        const auto deadline = started + options.totalBound;
+        auto socket = std::make_unique<TimedSocket>(server->protocol());
+        SessionOptions sessionOptions;
+        sessionOptions.maxRetries = options.retries;
+        if (options.offerOptions)
+            sessionOptions.offer = OptionOffer{options.blockSize, options.windowSize, fileSize};
+        PutSession session(*server, remoteNameOf(localPath), file, sessionOptions);
         auto resendAt = Clock::now() + options.timeout;
-        auto act = [&](const Reaction& r) {
-            for (const auto& d : r.send) socket.send(d);
+        auto act = [&](Reaction r) {
+            for (const auto& d : r.send) socket->send(d);
+            if (!r.sendFromNewPort.empty()) {
+                socket = std::make_unique<TimedSocket>(server->protocol());
+                for (const auto& d : r.sendFromNewPort) socket->send(d);
+            }
             if (r.restartTimer) resendAt = Clock::now() + options.timeout;
         };
 
-        progress << "zutftp: enviando " << localPath << " para " << server->address().to_string()
-                 << ':' << server->port() << std::endl;
+        progress.note("zutftp: enviando " + localPath + " para " + server->address().to_string() +
+                      ':' + std::to_string(server->port()));
+        progress.begin(fileSize.value_or(0));
         act(session.start());
+        bool described = false;
+        bool fellBack = false;
         while (session.state() == SessionState::Running) {
-            const auto now = Clock::now();
-            if (now >= deadline) {
-                act(session.abandon());
-                break;
+            if (session.fellBack() && !fellBack) {
+                fellBack = true;
+                progress.note("zutftp: opções recusadas, enviando sem opções (RFC 1350)");
             }
+            if (session.blockSize() != 0 && !described) {
+                described = true;
+                progress.note("zutftp: blocos de " + std::to_string(session.blockSize()) +
+                              " bytes, janela de " + std::to_string(session.windowSize()) +
+                              (session.windowSize() == 1 ? " bloco" : " blocos"));
+            }
+            progress.advance(session.bytesAcknowledged());
+            const auto now = Clock::now();
             if (now >= resendAt) {
-                progress << "zutftp: sem resposta, reenviando" << std::endl;
                 act(session.onTimeout());
+                if (session.state() == SessionState::Running)
+                    progress.note("zutftp: sem resposta, reenviando");
                 continue;
             }
             Endpoint from;
             std::error_code ec;
-            const auto size = socket.receive(from, std::min(resendAt, deadline) - now, ec);
-            if (size) {
-                act(session.onDatagram(from, socket.data(*size)));
+            const auto got = socket->receive(from, resendAt - now, ec);
+            if (got) {
+                act(session.onDatagram(from, socket->data(*got)));
             } else if (ec && !isTransientReceiveError(ec)) {
                 result.kind = PutResult::Kind::Network;
                 result.detail = ec.message();
+                result.bytes = session.bytesAcknowledged();
                 result.elapsed = Clock::now() - started;
                 return result;
             }
         }
+        progress.advance(session.bytesAcknowledged());
         result = fromSession(session);
         if (session.state() == SessionState::Failed && session.failure() == Failure::LocalRead)
             result.detail = std::generic_category().message(EIO);
@@ -180,6 +208,12 @@ PutResult putFile(const std::string& host, const std::string& localPath,
     }
     result.elapsed = Clock::now() - started;
     return result;
+}
+
+PutResult putFile(const std::string& host, const std::string& localPath,
+                  const ClientOptions& options, std::ostream& progress) {
+    ProgressPrinter printer(progress, false);
+    return putFile(host, localPath, options, printer);
 }
 
 std::string outcomeLine(const PutResult& r, const std::string& host, const std::string& localPath) {
@@ -213,8 +247,6 @@ std::string outcomeLine(const PutResult& r, const std::string& host, const std::
                std::to_string(r.bytes) + " bytes";
     case Failure::Protocol:
         return "Erro: resposta inválida do servidor " + host;
-    case Failure::TotalTimeout:
-        return "Erro: tempo total esgotado após " + std::to_string(r.bytes) + " bytes enviados";
     case Failure::None:
         break;
     }

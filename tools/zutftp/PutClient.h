@@ -5,16 +5,20 @@
 #include <ostream>
 #include <string>
 
+#include "tools/zutftp/ProgressPrinter.h"
 #include "tools/zutftp/PutSession.h"
 
 namespace zu::tftp {
 
+// There is no bound on the whole transfer: one that makes progress goes on to the end, however
+// slow; it gives up only after `retries` resends in a row that got no new acknowledgement.
 struct ClientOptions {
-    uint16_t port = 69;                              // the server's request port
-    std::chrono::milliseconds timeout{1000};         // wait for one answer before a resend
-    int retries = 5;                                 // resends of one packet
-    std::chrono::milliseconds totalBound{15000};     // the whole transfer, answer or not
-    std::size_t blockSize = 512;
+    uint16_t port = 69;                       // the server's request port
+    std::chrono::milliseconds timeout{1000};  // wait for one answer before a resend
+    int retries = 5;                          // resends without progress before giving up
+    bool offerOptions = true;                 // blksize, tsize and windowsize in the request
+    std::size_t blockSize = OptionOffer{}.blockSize;  // offered; 512 when the server ignores it
+    uint16_t windowSize = OptionOffer{}.windowSize;   // offered
 };
 
 // How a put ended, with what the first output line needs.
@@ -33,11 +37,19 @@ struct PutResult {
     std::string serverErrorText;
     std::string detail;  // the system's error text for LocalUnreadable, BadAddress, Network
     uint64_t bytes = 0;  // acknowledged by the server
+    std::size_t blockSize = 0;   // as agreed with the server; 0 when it never answered
+    std::size_t windowSize = 0;  // as agreed with the server; 0 when it never answered
+    bool optionsGranted = false;  // the server answered the options with an OACK
+    bool fellBack = false;        // options refused: sent again as a plain RFC 1350 request
     std::chrono::duration<double> elapsed{0};
 };
 
-// Uploads localPath to host (numeric address or name) under the file's base name.
-// Progress goes to the given stream.
+// Uploads localPath to host (numeric address or name) under the file's base name, reporting
+// progress to the sink.
+PutResult putFile(const std::string& host, const std::string& localPath,
+                  const ClientOptions& options, ProgressSink& progress);
+
+// The same, with plain progress lines written to a stream.
 PutResult putFile(const std::string& host, const std::string& localPath,
                   const ClientOptions& options, std::ostream& progress);
 

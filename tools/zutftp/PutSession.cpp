@@ -1,77 +1,202 @@
 #include "tools/zutftp/PutSession.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zu::tftp {
+
+namespace {
+
+Options offeredOptions(const OptionOffer& offer) {
+    Options o{{std::string(kOptBlockSize), std::to_string(offer.blockSize)}};
+    if (offer.transferSize)
+        o.push_back({std::string(kOptTransferSize), std::to_string(*offer.transferSize)});
+    o.push_back({std::string(kOptWindowSize), std::to_string(offer.windowSize)});
+    return o;
+}
+
+}  // namespace
 
 PutSession::PutSession(Endpoint server, std::string remoteName, std::istream& source,
                        SessionOptions options)
     : m_server(std::move(server)),
       m_remoteName(std::move(remoteName)),
       m_source(source),
-      m_options(options) {
-    if (m_options.blockSize == 0) m_options.blockSize = 512;
+      m_options(std::move(options)) {
+    if (m_options.blockSize == 0) m_options.blockSize = kDefaultBlockSize;
+    if (auto& offer = m_options.offer) {
+        offer->blockSize = std::clamp<std::size_t>(offer->blockSize, kMinBlockSize, kMaxBlockSize);
+        offer->windowSize = std::max<uint16_t>(offer->windowSize, 1);
+    }
 }
 
 Reaction PutSession::start() {
-    m_inFlight = makeWriteRequest(m_remoteName);
-    m_awaitedAck = 0;
-    return {{{m_inFlight, m_server}}, true};
+    m_offering = m_options.offer.has_value();
+    m_request = makeWriteRequest(m_remoteName, "octet",
+                                 m_offering ? offeredOptions(*m_options.offer) : Options{});
+    m_requesting = true;
+    return {{{m_request, m_server}}, {}, true};
 }
 
 Reaction PutSession::onDatagram(const Endpoint& from, std::span<const uint8_t> bytes) {
-    if (m_state != SessionState::Running || m_inFlight.empty()) return {};
+    if (m_state != SessionState::Running || (!m_requesting && m_blockSize == 0)) return {};
 
     const auto packet = parsePacket(bytes);
+    // An OACK that does not parse is still an answer to the options: a wrong one.
+    const bool malformedOack = !packet && bytes.size() >= 2 && bytes[0] == 0 &&
+                               bytes[1] == static_cast<uint8_t>(Opcode::Oack);
     if (!m_tid) {
         // Until the server answers, only its address counts; its answer may come from any port.
-        if (from.address() != m_server.address() || !packet) return {};
+        if (from.address() != m_server.address() || (!packet && !malformedOack)) return {};
     } else if (from != *m_tid) {
         // A stray packet from another transfer: tell its sender, carry on with ours.
         if (packet && packet->opcode == Opcode::Error) return {};
-        return {{{makeError(kUnknownTransferId, "Unknown transfer ID"), from}}, false};
+        return {{{makeError(kUnknownTransferId, "Unknown transfer ID"), from}}, {}, false};
     }
-    if (!packet) return {};
+    if (!packet) return malformedOack && m_requesting ? refuseOack(from) : Reaction{};
+    if (m_requesting) return onRequestAnswer(from, *packet);
+    return onTransferPacket(*packet);
+}
 
-    switch (packet->opcode) {
+Reaction PutSession::refuseOack(const Endpoint& from) {
+    m_tid = from;
+    if (!m_offering)
+        return fail(Failure::Protocol, makeError(kOptionRefused, "No options were requested"));
+    return fallBack(Datagram{makeError(kOptionRefused, "Options not acceptable"), from});
+}
+
+Reaction PutSession::onRequestAnswer(const Endpoint& from, const Packet& packet) {
+    switch (packet.opcode) {
     case Opcode::Error:
-        if (!m_tid) m_tid = from;
-        m_serverErrorCode = packet->errorCode;
-        m_serverErrorText = packet->errorText;
+        if (m_offering) return fallBack(std::nullopt);  // perhaps it is the options it refuses
+        m_tid = from;
+        m_serverErrorCode = packet.errorCode;
+        m_serverErrorText = packet.errorText;
         return fail(Failure::ServerError);
     case Opcode::Ack:
-        if (packet->block != m_awaitedAck) return {};  // duplicate or stale: wait on
-        if (!m_tid) m_tid = from;
-        return acknowledged();
+        if (packet.block != 0) return {};  // not the answer to a request: wait on
+        m_tid = from;
+        // Without an OACK the server took none of the options: RFC 1350 as it stands.
+        return beginTransfer(m_options.blockSize, 1);
+    case Opcode::Oack:
+        if (!m_offering || !acceptOack(packet.options)) return refuseOack(from);
+        m_tid = from;
+        m_granted = true;
+        {
+            const auto blockSize = findOption(packet.options, kOptBlockSize);
+            const auto windowSize = findOption(packet.options, kOptWindowSize);
+            return beginTransfer(blockSize ? *parseOptionNumber(*blockSize) : kDefaultBlockSize,
+                                 windowSize ? *parseOptionNumber(*windowSize) : 1);
+        }
     default:
-        if (!m_tid) m_tid = from;
+        m_tid = from;
         return fail(Failure::Protocol, makeError(kIllegalOperation, "Illegal TFTP operation"));
     }
 }
 
-Reaction PutSession::acknowledged() {
-    m_retries = 0;
-    if (m_dataInFlight) {
-        m_bytesAcked += m_inFlightPayload;
-        ++m_blocksAcked;
-        if (m_lastBlockInFlight) {
-            m_state = SessionState::Succeeded;
-            m_inFlight.clear();
-            return {};
+// An OACK may hold only options we offered, each at most once, with a value we can live with.
+bool PutSession::acceptOack(const Options& granted) {
+    const OptionOffer& offer = *m_options.offer;
+    for (const auto& o : granted) {
+        const auto value = parseOptionNumber(o.value);
+        if (!value) return false;
+        if (equalsIgnoreCase(o.name, kOptBlockSize)) {
+            if (*value < kMinBlockSize || *value > offer.blockSize) return false;
+        } else if (equalsIgnoreCase(o.name, kOptWindowSize)) {
+            if (*value < kMinWindowSize || *value > offer.windowSize) return false;
+        } else if (equalsIgnoreCase(o.name, kOptTransferSize)) {
+            // The server echoes the size of a file it receives.
+            if (!offer.transferSize || *value != *offer.transferSize) return false;
+        } else {
+            return false;
         }
     }
+    return true;
+}
 
-    std::vector<uint8_t> chunk(m_options.blockSize);
-    m_source.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-    if (m_source.bad()) return fail(Failure::LocalRead, makeError(kNotDefined, "Local read error"));
-    chunk.resize(static_cast<std::size_t>(m_source.gcount()));
+Reaction PutSession::beginTransfer(std::size_t blockSize, std::size_t windowSize) {
+    m_requesting = false;
+    m_request.clear();
+    m_blockSize = blockSize;
+    m_windowSize = windowSize;
+    m_retries = 0;
+    return sendWindow();
+}
 
-    ++m_awaitedAck;  // wraps from 65535 to 0
-    m_inFlightPayload = chunk.size();
-    m_lastBlockInFlight = chunk.size() < m_options.blockSize;
-    m_inFlight = makeData(m_awaitedAck, chunk);
-    m_dataInFlight = true;
-    return {{{m_inFlight, peer()}}, true};
+Reaction PutSession::onTransferPacket(const Packet& packet) {
+    switch (packet.opcode) {
+    case Opcode::Error:
+        m_serverErrorCode = packet.errorCode;
+        m_serverErrorText = packet.errorText;
+        return fail(Failure::ServerError);
+    case Opcode::Ack:
+        return onAck(packet.block);
+    case Opcode::Oack:
+        // The server did not see our first DATA and repeats its OACK: an ACK 0 once more.
+        if (m_granted && m_acked == 0) return onRepeatedAck();
+        return {};
+    default:
+        return fail(Failure::Protocol, makeError(kIllegalOperation, "Illegal TFTP operation"));
+    }
+}
+
+Reaction PutSession::onAck(uint16_t block) {
+    const auto ahead = static_cast<uint16_t>(block - static_cast<uint16_t>(m_acked));
+    if (ahead == 0) return onRepeatedAck();
+    if (ahead > m_sent - m_acked) return {};  // older than the window, or never sent: stale
+
+    for (uint16_t i = 0; i < ahead; ++i) {
+        m_bytesAcked += m_unacked.front().size();
+        m_unacked.pop_front();
+    }
+    m_acked += ahead;
+    m_retries = 0;
+    m_resentForRepeat = false;
+    if (m_lastBlockRead && m_unacked.empty()) {
+        m_state = SessionState::Succeeded;
+        return {};
+    }
+    // A whole window acknowledged goes on with the next; part of one resends from the gap.
+    return sendWindow();
+}
+
+Reaction PutSession::onRepeatedAck() {
+    if (m_windowSize <= 1 || m_resentForRepeat || m_sent == m_acked) return {};
+    m_resentForRepeat = true;
+    ++m_resends;
+    return sendWindow();
+}
+
+Reaction PutSession::sendWindow() {
+    if (!readUpTo(m_windowSize))
+        return fail(Failure::LocalRead, makeError(kNotDefined, "Local read error"));
+    Reaction r;
+    const std::size_t count = std::min(m_windowSize, m_unacked.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto block = static_cast<uint16_t>(m_acked + 1 + i);  // wraps from 65535 to 0
+        r.send.push_back({makeData(block, m_unacked[i]), peer()});
+    }
+    m_sent = m_acked + count;
+    r.restartTimer = true;
+    return r;
+}
+
+// Reads blocks ahead until the window is full or the short block that ends the file is in.
+bool PutSession::readUpTo(std::size_t blocks) {
+    while (!m_lastBlockRead && m_unacked.size() < blocks) {
+        Bytes chunk(m_blockSize);
+        try {
+            m_source.read(reinterpret_cast<char*>(chunk.data()),
+                          static_cast<std::streamsize>(chunk.size()));
+        } catch (const std::ios_base::failure&) {
+            return false;
+        }
+        if (m_source.bad()) return false;
+        chunk.resize(static_cast<std::size_t>(m_source.gcount()));
+        m_lastBlockRead = chunk.size() < m_blockSize;
+        m_unacked.push_back(std::move(chunk));
+    }
+    return true;
 }
 
 Reaction PutSession::onTimeout() {
@@ -80,19 +205,30 @@ Reaction PutSession::onTimeout() {
         return fail(m_tid ? Failure::Stalled : Failure::NoAnswer);
     ++m_retries;
     ++m_resends;
-    return {{{m_inFlight, peer()}}, true};
+    if (m_requesting) return {{{m_request, m_server}}, {}, true};
+    return sendWindow();
 }
 
-Reaction PutSession::abandon() {
-    if (m_state != SessionState::Running) return {};
-    return fail(Failure::TotalTimeout, makeError(kNotDefined, "Transfer timed out"));
+Reaction PutSession::fallBack(std::optional<Datagram> tellServer) {
+    Reaction r;
+    if (tellServer) r.send.push_back(std::move(*tellServer));
+    m_fellBack = true;
+    m_offering = false;
+    m_tid.reset();
+    m_retries = 0;
+    m_request = makeWriteRequest(m_remoteName);
+    r.sendFromNewPort.push_back({m_request, m_server});
+    r.restartTimer = true;
+    return r;
 }
 
 Reaction PutSession::fail(Failure why, std::optional<Bytes> tellServer) {
     m_state = SessionState::Failed;
     m_failure = why;
-    m_inFlight.clear();
-    if (tellServer && m_tid) return {{{std::move(*tellServer), *m_tid}}, false};
+    m_requesting = false;
+    m_request.clear();
+    m_unacked.clear();
+    if (tellServer && m_tid) return {{{std::move(*tellServer), *m_tid}}, {}, false};
     return {};
 }
 

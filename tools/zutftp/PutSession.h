@@ -3,6 +3,7 @@
 #include <asio/ip/udp.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <optional>
 #include <span>
@@ -20,38 +21,59 @@ struct Datagram {
     Endpoint to;
 };
 
+// What the write request offers (RFC 2347). The server may grant less, or ignore it all.
+struct OptionOffer {
+    std::size_t blockSize = 1428;  // RFC 2348: fits one Ethernet frame, with room for tunnels
+    uint16_t windowSize = 16;      // RFC 7440: 16 blocks (23 KB) fit a small receiver's buffer
+    std::optional<uint64_t> transferSize;  // RFC 2349: the file's size, when known
+};
+
 struct SessionOptions {
-    std::size_t blockSize = 512;  // RFC 1350; smaller only in tests (block number rollover)
-    int maxRetries = 5;           // resends of one packet before giving up
+    std::size_t blockSize = 512;  // without options (RFC 1350); smaller only in tests (rollover)
+    int maxRetries = 5;           // resends without progress before giving up
+    std::optional<OptionOffer> offer;  // none: a plain RFC 1350 request
 };
 
 enum class SessionState { Running, Succeeded, Failed };
 
 enum class Failure {
     None,
-    NoAnswer,      // the write request was never answered
-    Stalled,       // the server stopped acknowledging during the transfer
-    ServerError,   // the server sent an ERROR packet
-    LocalRead,     // the local file could not be read to the end
-    Protocol,      // the server sent a packet that has no place in a write transfer
-    TotalTimeout,  // the transfer ran past its total bound
+    NoAnswer,     // the write request was never answered
+    Stalled,      // the server stopped acknowledging during the transfer
+    ServerError,  // the server sent an ERROR packet
+    LocalRead,    // the local file could not be read to the end
+    Protocol,     // the server sent a packet that has no place in a write transfer
 };
 
-// What the caller must do after an event: send these datagrams, and whether to restart the
-// retransmission timer (only when a new or resent packet went out, so that duplicates and
-// stray packets cannot keep a dead transfer alive).
+// What the caller must do after an event: send `send` from the current local port; then, when
+// `sendFromNewPort` is not empty, open a new local port (a new transfer ID, so that late
+// packets of the abandoned transfer never reach the new one) and send those from it. The
+// retransmission timer restarts only when a new or resent packet went out, so duplicates and
+// stray packets cannot keep a dead transfer alive.
 struct Reaction {
     std::vector<Datagram> send;
+    std::vector<Datagram> sendFromNewPort;
     bool restartTimer = false;
 };
 
-// The client side of one RFC 1350 write transfer (WRQ, octet mode), without sockets or clocks:
-// the caller feeds it datagrams and time-outs and sends what it returns.
+// The client side of one write transfer (WRQ, octet mode), without sockets or clocks: the
+// caller feeds it datagrams and time-outs and sends what it returns.
 //
-// The first answer from the server's address fixes the transfer ID (the server's port);
-// later packets from any other source get ERROR 5 and are otherwise ignored. A DATA block is
-// sent again only on a time-out, never because of a duplicate ACK (no Sorcerer's Apprentice).
-// Block numbers wrap from 65535 to 0.
+// With an offer, the request carries options. An OACK is checked (only options offered, no
+// value above the offer) and sets the block and window size; a plain ACK 0 means RFC 1350.
+// An ERROR in answer to the request with options, or an OACK that fails the check (answered
+// with ERROR 8), leads to one new request without options from a new port.
+//
+// Blocks go out a window at a time (one block without a windowsize). An ACK moves the window
+// to the block after it; a time-out resends the window from the block after the last one
+// acknowledged. With a window of more than one block, a repeated ACK (the receiver saw a gap)
+// resends the window once; further repeats of it wait for the time-out, so duplicated ACKs
+// cannot multiply the traffic (no Sorcerer's Apprentice). With one block, only a time-out
+// resends. Giving up comes only after maxRetries time-outs in a row without progress.
+//
+// The first answer from the server's address fixes the transfer ID (the server's port); later
+// packets from any other source get ERROR 5 and are otherwise ignored. Block numbers wrap
+// from 65535 to 0.
 class PutSession {
 public:
     PutSession(Endpoint server, std::string remoteName, std::istream& source,
@@ -60,21 +82,36 @@ public:
     Reaction start();
     Reaction onDatagram(const Endpoint& from, std::span<const uint8_t> bytes);
     Reaction onTimeout();
-    // Gives up because the total bound ran out; tells the server when it is known.
-    Reaction abandon();
 
     SessionState state() const { return m_state; }
     Failure failure() const { return m_failure; }
     uint16_t serverErrorCode() const { return m_serverErrorCode; }
     const std::string& serverErrorText() const { return m_serverErrorText; }
     uint64_t bytesAcknowledged() const { return m_bytesAcked; }
-    uint64_t blocksAcknowledged() const { return m_blocksAcked; }
+    uint64_t blocksAcknowledged() const { return m_acked; }
     uint64_t resends() const { return m_resends; }
     std::optional<Endpoint> transferPeer() const { return m_tid; }
 
+    // Known once the server answered the request; 0 before.
+    std::size_t blockSize() const { return m_blockSize; }
+    std::size_t windowSize() const { return m_windowSize; }
+    // The server granted options (OACK).
+    bool optionsGranted() const { return m_granted; }
+    // The request went out again without options after the first one was refused.
+    bool fellBack() const { return m_fellBack; }
+
 private:
-    Reaction acknowledged();
+    Reaction onRequestAnswer(const Endpoint& from, const Packet& packet);
+    Reaction onTransferPacket(const Packet& packet);
+    Reaction onAck(uint16_t block);
+    Reaction onRepeatedAck();
+    bool acceptOack(const Options& granted);
+    Reaction refuseOack(const Endpoint& from);
+    Reaction beginTransfer(std::size_t blockSize, std::size_t windowSize);
+    Reaction sendWindow();
+    Reaction fallBack(std::optional<Datagram> tellServer);
     Reaction fail(Failure why, std::optional<Bytes> tellServer = std::nullopt);
+    bool readUpTo(std::size_t blocks);
     Endpoint peer() const { return m_tid ? *m_tid : m_server; }
 
     Endpoint m_server;
@@ -87,16 +124,23 @@ private:
     uint16_t m_serverErrorCode = 0;
     std::string m_serverErrorText;
 
+    bool m_requesting = false;  // the request is in flight, not answered yet
+    bool m_offering = false;    // the request in flight carries options
+    bool m_fellBack = false;
+    bool m_granted = false;
+    Bytes m_request;
     std::optional<Endpoint> m_tid;  // the server's transfer port, once it answered
-    uint16_t m_awaitedAck = 0;      // block number the packet in flight is acknowledged with
-    Bytes m_inFlight;               // the last WRQ or DATA sent, resent on a time-out
-    bool m_dataInFlight = false;    // m_inFlight is DATA (else the WRQ)
-    std::size_t m_inFlightPayload = 0;
-    bool m_lastBlockInFlight = false;
-    int m_retries = 0;
 
+    std::size_t m_blockSize = 0;
+    std::size_t m_windowSize = 0;
+    uint64_t m_acked = 0;            // blocks acknowledged (block numbers are this, mod 65536)
+    std::deque<Bytes> m_unacked;     // payloads of blocks m_acked + 1 on, read but not acknowledged
+    uint64_t m_sent = 0;             // highest block sent
+    bool m_lastBlockRead = false;    // the short block that ends the file is in m_unacked
+    bool m_resentForRepeat = false;  // a repeated ACK already resent this window
+
+    int m_retries = 0;
     uint64_t m_bytesAcked = 0;
-    uint64_t m_blocksAcked = 0;
     uint64_t m_resends = 0;
 };
 

@@ -1,0 +1,234 @@
+#include "emulator/TftpWriteServer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace zu::emu::tftp {
+
+namespace {
+
+using namespace zu::tftp;
+
+// A decimal option value within [low, high]; nothing for anything else.
+std::optional<uint64_t> optionNumber(const std::string& text, uint64_t low, uint64_t high) {
+    const auto value = parseOptionNumber(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return value;
+}
+
+uint32_t crcUpdate(uint32_t crc, std::span<const uint8_t> bytes) {
+    // zlib takes the length as uInt; a DATA payload is far below that.
+    return static_cast<uint32_t>(
+        crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+}  // namespace
+
+TftpWriteServer::TftpWriteServer(ServerSettings settings) : m_settings(std::move(settings)) {}
+
+std::optional<Clock::time_point> TftpWriteServer::deadline() const {
+    if (m_phase == Phase::Idle) return std::nullopt;
+    return m_deadline;
+}
+
+void TftpWriteServer::armTimer(Clock::time_point now) {
+    m_deadline = now + m_settings.resendAfter;
+}
+
+Outgoing TftpWriteServer::toClient(Bytes datagram, Via via) const {
+    return Outgoing{via, m_client, std::move(datagram)};
+}
+
+Outgoing TftpWriteServer::fail(uint16_t code, const std::string& text) {
+    m_phase = Phase::Idle;
+    m_status.phase = TransferStatus::Phase::Failed;
+    m_status.error = text;
+    m_image = Bytes();
+    return toClient(makeError(code, text));
+}
+
+std::vector<Outgoing> TftpWriteServer::onListenDatagram(Endpoint from,
+                                                        std::span<const uint8_t> datagram,
+                                                        Clock::time_point now) {
+    const auto in = parsePacket(datagram);
+    auto refuse = [&](uint16_t code, const std::string& text) {
+        return std::vector<Outgoing>{{Via::Listen, from, makeError(code, text)}};
+    };
+    if (!in) return refuse(kIllegalOperation, "Illegal TFTP operation");
+    switch (in->opcode) {
+        case Opcode::Wrq:
+            if (m_phase == Phase::Receiving) {
+                // The client did not hear our answer and asks again: answer again.
+                if (from == m_client && m_blocks == 0) {
+                    armTimer(now);
+                    return {toClient(m_lastAnswer)};
+                }
+                return refuse(kNotDefined, "Busy: another upload is running");
+            }
+            return startTransfer(from, *in, now);
+        case Opcode::Rrq: return refuse(kAccessViolation, "This terminal only takes uploads");
+        case Opcode::Error: return {};  // never answer an error
+        default: return refuse(kIllegalOperation, "Illegal TFTP operation");
+    }
+}
+
+std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Packet& request,
+                                                     Clock::time_point now) {
+    auto refuse = [&](uint16_t code, const std::string& text) {
+        return std::vector<Outgoing>{{Via::Listen, from, makeError(code, text)}};
+    };
+    if (!equalsIgnoreCase(request.mode, "octet"))
+        return refuse(kNotDefined, "Only octet mode is taken");
+
+    TransferStatus next;
+    next.phase = TransferStatus::Phase::Receiving;
+    next.transfers = m_status.transfers + 1;
+    next.crc32 = crcUpdate(0, {});
+    Options granted;
+    // Options switched off or unknown are ignored, as RFC 2347 lets a server do. (The codec
+    // refuses a request that names an option twice.)
+    for (const auto& [name, value] : request.options) {
+        if (equalsIgnoreCase(name, kOptBlockSize) && m_settings.blksize) {
+            // Asked above the RFC's 65464 is granted at our largest, not refused.
+            const auto size = optionNumber(value, kMinBlockSize, UINT16_MAX);
+            if (!size) return refuse(kOptionRefused, "Bad blksize: " + value.substr(0, 20));
+            next.blockSize = static_cast<uint16_t>(std::min<uint64_t>(*size, m_settings.maxBlockSize));
+            granted.push_back({std::string(kOptBlockSize), std::to_string(next.blockSize)});
+        } else if (equalsIgnoreCase(name, kOptTransferSize) && m_settings.tsize) {
+            const auto size = optionNumber(value, 0, UINT64_MAX);
+            if (!size) return refuse(kOptionRefused, "Bad tsize: " + value.substr(0, 20));
+            if (*size > m_settings.maxImageBytes)
+                return refuse(kDiskFull, "File too large: the limit is " +
+                                             std::to_string(m_settings.maxImageBytes) + " bytes");
+            next.announced = *size;
+            granted.push_back({std::string(kOptTransferSize), std::to_string(*size)});
+        } else if (equalsIgnoreCase(name, kOptWindowSize) && m_settings.windowsize) {
+            const auto window = optionNumber(value, kMinWindowSize, kMaxWindowSize);
+            if (!window) return refuse(kOptionRefused, "Bad windowsize: " + value.substr(0, 20));
+            next.window = static_cast<uint16_t>(std::min<uint64_t>(*window, m_settings.maxWindow));
+            granted.push_back({std::string(kOptWindowSize), std::to_string(next.window)});
+        }
+    }
+
+    m_status = next;
+    m_phase = Phase::Receiving;
+    m_client = from;
+    m_image = Bytes();
+    m_blocks = 0;
+    m_ackedBlocks = 0;
+    m_gapAnswered = false;
+    m_resends = 0;
+    m_lastAnswer = granted.empty() ? makeAck(0) : makeOack(granted);
+    armTimer(now);
+    return {toClient(m_lastAnswer, Via::NewTransfer)};
+}
+
+std::vector<Outgoing> TftpWriteServer::onTransferDatagram(Endpoint from,
+                                                          std::span<const uint8_t> datagram,
+                                                          Clock::time_point now) {
+    const auto in = parsePacket(datagram);
+    if (in && in->opcode == Opcode::Error && (m_phase == Phase::Idle || from != m_client))
+        return {};  // never answer an error
+    // RFC 1350: a packet from another port gets ERROR 5 there; the transfer goes on.
+    if (m_phase == Phase::Idle || from != m_client)
+        return {{Via::Transfer, from, makeError(kUnknownTransferId, "Unknown transfer ID")}};
+    if (m_phase == Phase::Dallying) {
+        // Our last ACK was lost: the client sends its last block again.
+        if (in && in->opcode == Opcode::Data && in->block == static_cast<uint16_t>(m_blocks))
+            return {toClient(m_lastAnswer)};
+        return {};
+    }
+    if (!in) return {fail(kIllegalOperation, "Illegal TFTP operation")};
+    switch (in->opcode) {
+        case Opcode::Data: return takeData(*in, now);
+        case Opcode::Error:
+            m_phase = Phase::Idle;
+            m_status.phase = TransferStatus::Phase::Failed;
+            m_status.error = "The client ended the upload (error " +
+                             std::to_string(in->errorCode) + ")";
+            m_image = Bytes();
+            return {};
+        default: return {fail(kIllegalOperation, "Illegal TFTP operation")};
+    }
+}
+
+std::vector<Outgoing> TftpWriteServer::takeData(const Packet& data, Clock::time_point now) {
+    const auto expected = static_cast<uint16_t>(m_blocks + 1);
+    if (data.block != expected) {
+        const auto behind = static_cast<uint16_t>(expected - data.block);
+        if (behind <= m_status.window) {
+            // A block we hold already. When it is the last one we acknowledged, the client
+            // did not hear that ACK and sent its window again: acknowledge again, once per
+            // resent window. Other doubles are dropped quietly.
+            if (m_ackedBlocks != m_blocks || data.block != static_cast<uint16_t>(m_blocks))
+                return {};
+        } else {
+            // A gap in the window: say once where the client has to go on from.
+            if (m_gapAnswered) return {};
+            m_gapAnswered = true;
+        }
+        m_ackedBlocks = m_blocks;
+        m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
+        armTimer(now);
+        return {toClient(m_lastAnswer)};
+    }
+    if (data.payload.size() > m_status.blockSize)
+        return {fail(kIllegalOperation, "DATA block larger than the block size")};
+    if (m_image.size() + data.payload.size() > m_settings.maxImageBytes)
+        return {fail(kDiskFull, "File too large: the limit is " +
+                                    std::to_string(m_settings.maxImageBytes) + " bytes")};
+    m_image.insert(m_image.end(), data.payload.begin(), data.payload.end());
+    m_status.crc32 = crcUpdate(m_status.crc32, data.payload);
+    m_status.received = m_image.size();
+    ++m_blocks;
+    m_gapAnswered = false;
+    m_resends = 0;
+    armTimer(now);
+    if (data.payload.size() < m_status.blockSize) return finish(now);
+    if (m_blocks - m_ackedBlocks < m_status.window) return {};
+    m_ackedBlocks = m_blocks;
+    m_lastAnswer = makeAck(data.block);
+    return {toClient(m_lastAnswer)};
+}
+
+std::vector<Outgoing> TftpWriteServer::finish(Clock::time_point now) {
+    if (m_status.announced && *m_status.announced != m_image.size())
+        return {fail(kNotDefined, "Received " + std::to_string(m_image.size()) +
+                                      " bytes, but tsize announced " +
+                                      std::to_string(*m_status.announced))};
+    if (m_settings.store) {
+        const std::string error = m_settings.store(std::move(m_image));
+        m_image = Bytes();
+        if (!error.empty()) return {fail(kDiskFull, error)};
+    }
+    m_image = Bytes();
+    m_status.phase = TransferStatus::Phase::Done;
+    m_phase = Phase::Dallying;
+    m_ackedBlocks = m_blocks;
+    m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
+    // Stay a while for a last block sent again because this ACK was lost (RFC 1350).
+    m_deadline = now + 2 * m_settings.resendAfter;
+    return {toClient(m_lastAnswer)};
+}
+
+std::vector<Outgoing> TftpWriteServer::onTimer(Clock::time_point now) {
+    if (m_phase == Phase::Idle || now < m_deadline) return {};
+    if (m_phase == Phase::Dallying) {
+        m_phase = Phase::Idle;
+        return {};
+    }
+    if (m_resends >= m_settings.maxResends)
+        return {fail(kNotDefined, "Timed out: the client went silent")};
+    ++m_resends;
+    armTimer(now);
+    // Before the first block the answer to the request; later an ACK of the last block
+    // taken in order, from which the client goes on (RFC 7440).
+    if (m_blocks > 0) {
+        m_ackedBlocks = m_blocks;
+        m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
+    }
+    return {toClient(m_lastAnswer)};
+}
+
+}  // namespace zu::emu::tftp

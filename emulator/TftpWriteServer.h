@@ -1,0 +1,106 @@
+#pragma once
+
+// The firmware-loading side of a terminal: a TFTP write server (RFC 1350 with the blksize,
+// tsize and windowsize options of RFC 2348, 2349 and 7440) as a state machine without
+// sockets. The front end feeds it datagrams and timer ticks and sends what it returns.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/zutftp/TftpPacket.h"
+
+namespace zu::emu::tftp {
+
+using zu::tftp::Bytes;
+using Clock = std::chrono::steady_clock;
+
+// An IPv4 address (host order) and a UDP port.
+struct Endpoint {
+    uint32_t address = 0;
+    uint16_t port = 0;
+    bool operator==(const Endpoint&) const = default;
+};
+
+struct ServerSettings {
+    bool blksize = true;     // off: plays a terminal that knows none of the options
+    bool tsize = true;
+    bool windowsize = true;
+    uint64_t maxImageBytes = 64ull << 20;
+    uint16_t maxBlockSize = zu::tftp::kMaxBlockSize;  // largest blksize granted
+    uint16_t maxWindow = 64;        // largest windowsize granted
+    std::chrono::milliseconds resendAfter{1000};
+    int maxResends = 5;  // then the transfer is given up
+    // Keeps a complete image; returns an empty text, or why it could not be kept (the
+    // client then gets an error instead of the last acknowledgement).
+    std::function<std::string(Bytes image)> store;
+};
+
+// Which socket a datagram leaves from: the listening one, the current transfer's own one
+// (its transfer ID), or a fresh transfer socket opened for a transfer that starts now.
+enum class Via { Listen, Transfer, NewTransfer };
+
+struct Outgoing {
+    Via via = Via::Listen;
+    Endpoint to;
+    Bytes datagram;
+};
+
+struct TransferStatus {
+    enum class Phase { Waiting, Receiving, Done, Failed } phase = Phase::Waiting;
+    uint64_t received = 0;               // bytes taken in order
+    std::optional<uint64_t> announced;   // tsize sent by the client
+    uint16_t blockSize = 512;
+    uint16_t window = 1;
+    uint32_t crc32 = 0;                  // of the bytes received so far; the image's when Done
+    std::string error;                   // Failed: why
+    int transfers = 0;                   // transfers started since the server began
+    bool operator==(const TransferStatus&) const = default;
+};
+
+class TftpWriteServer {
+public:
+    explicit TftpWriteServer(ServerSettings settings);
+
+    // A datagram that reached the listening port.
+    std::vector<Outgoing> onListenDatagram(Endpoint from, std::span<const uint8_t> datagram,
+                                           Clock::time_point now);
+    // A datagram that reached the current transfer's port.
+    std::vector<Outgoing> onTransferDatagram(Endpoint from, std::span<const uint8_t> datagram,
+                                             Clock::time_point now);
+    // Resends or gives up when the client stayed silent past the deadline.
+    std::vector<Outgoing> onTimer(Clock::time_point now);
+    // When onTimer is due next; nothing while no transfer runs.
+    std::optional<Clock::time_point> deadline() const;
+
+    const TransferStatus& status() const { return m_status; }
+    bool transferRunning() const { return m_phase != Phase::Idle; }
+
+private:
+    enum class Phase { Idle, Receiving, Dallying };
+
+    std::vector<Outgoing> startTransfer(Endpoint from, const zu::tftp::Packet& request,
+                                        Clock::time_point now);
+    std::vector<Outgoing> takeData(const zu::tftp::Packet& data, Clock::time_point now);
+    std::vector<Outgoing> finish(Clock::time_point now);
+    Outgoing fail(uint16_t code, const std::string& text);
+    Outgoing toClient(Bytes datagram, Via via = Via::Transfer) const;
+    void armTimer(Clock::time_point now);
+
+    ServerSettings m_settings;
+    TransferStatus m_status;
+    Phase m_phase = Phase::Idle;
+    Endpoint m_client;
+    Bytes m_image;
+    Bytes m_lastAnswer;        // the last ACK or OACK, resent on silence
+    uint64_t m_blocks = 0;     // DATA blocks taken in order
+    uint64_t m_ackedBlocks = 0;
+    bool m_gapAnswered = false;  // one early ACK per gap in a window
+    int m_resends = 0;
+    Clock::time_point m_deadline{};
+};
+
+}  // namespace zu::emu::tftp

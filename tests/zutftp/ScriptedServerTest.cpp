@@ -1,0 +1,176 @@
+// zutftp over real UDP against scripted servers on 127.0.0.1: options granted, ignored or
+// refused; DATA, option acknowledgements and ACKs lost or doubled; a slow server. Every time the
+// server must hold the file byte for byte and the outcome line must tell the truth.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/zutftp/ScriptedServer.h"
+#include "tests/zutftp/TempDir.h"
+#include "tests/zutftp/TestProcess.h"
+#include "tools/zutftp/PutClient.h"
+
+namespace zu::test {
+namespace {
+
+using namespace tftp;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string content(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 2654435761u >> 13) & 0xFF);
+    return s;
+}
+
+std::string firstLine(const std::string& out) { return out.substr(0, out.find('\n')); }
+
+std::string successLine(std::size_t bytes) {
+    return "Enviado com sucesso: " + std::to_string(bytes) + " bytes em ";
+}
+
+class ScriptedServerTest : public ::testing::Test {
+protected:
+    fs::path write(const std::string& data) {
+        const fs::path file = m_dir.path() / "fw image.bin";
+        std::ofstream(file, std::ios::binary) << data;
+        return file;
+    }
+
+    // The client waits 1 s before a resend, longer than the server's 300 ms before it repeats
+    // its last answer: repairs come from the protocol, not from a busy machine's late timer.
+    PutResult put(ScriptedServer& server, const fs::path& file, ClientOptions options = {}) {
+        options.port = server.port();
+        options.timeout = 1000ms;
+        std::ostringstream progress;
+        server.start();
+        const PutResult r = putFile("127.0.0.1", file.string(), options, progress);
+        server.join();
+        return r;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(ScriptedServerTest, EveryWayOfAnsweringTheOptionsDeliversTheFile) {
+    using Answer = ScriptedServer::OptionAnswer;
+    struct Case {
+        const char* what;
+        ScriptedServer::Script script;
+        std::size_t blockSize, windowSize;
+        bool granted, fellBack;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"all granted", {}, 1428, 16, true, false, 1},
+        {"a smaller block and window", {.largestBlock = 1024, .largestWindow = 4}, 1024, 4, true,
+         false, 1},
+        {"options ignored", {.options = Answer::Ignore}, 512, 1, false, false, 1},
+        {"options refused with error 8", {.options = Answer::Refuse}, 512, 1, false, true, 2},
+        {"any error before the first block",
+         {.options = Answer::Refuse, .refusalCode = kAccessViolation}, 512, 1, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = content(100000);
+        const fs::path file = write(data);
+        ScriptedServer server(c.script);
+        const PutResult r = put(server, file);
+        EXPECT_EQ(r.kind, PutResult::Kind::Sent);
+        EXPECT_TRUE(outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
+        EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
+        EXPECT_EQ(r.blockSize, c.blockSize);
+        EXPECT_EQ(r.windowSize, c.windowSize);
+        EXPECT_EQ(r.optionsGranted, c.granted);
+        EXPECT_EQ(r.fellBack, c.fellBack);
+        EXPECT_EQ(server.blockSize, c.blockSize);
+        EXPECT_EQ(server.windowSize, c.windowSize);
+        ASSERT_EQ(server.requests.size(), c.requests);
+        EXPECT_EQ(server.requests[0].fileName, "fw image.bin");
+        EXPECT_EQ(findOption(server.requests[0].options, kOptTransferSize), "100000");
+        if (c.fellBack) EXPECT_TRUE(server.requests[1].options.empty());
+        EXPECT_EQ(server.strayDatagrams, 0);
+    }
+}
+
+TEST_F(ScriptedServerTest, LossInsideAWindowIsRepaired) {
+    struct Case {
+        const char* what;
+        ScriptedServer::Script script;
+        int maxCopiesOfABlock;
+    };
+    const Case cases[] = {
+        {"a DATA block lost inside a window",
+         {.loseData = [](uint16_t block, int copy) { return block == 20 && copy == 0; }}, 2},
+        {"the last block of a window lost",
+         {.loseData = [](uint16_t block, int copy) { return block == 32 && copy == 0; }}, 2},
+        {"the file's last block lost twice",
+         {.loseData = [](uint16_t block, int copy) { return block == 71 && copy < 2; }}, 3},
+        {"every 7th block lost once",
+         {.loseData = [](uint16_t block, int copy) { return block % 7 == 0 && copy == 0; }}, 3},
+        {"the option acknowledgement lost", {.lostOacks = 1}, 1},
+        {"every ACK doubled", {.ackTwice = true}, 2},
+        // A doubled ACK resends the next window once (it might be the receiver's word about a
+        // gap); here block 41 goes out with the first window, after the doubled ACK 32, after
+        // the ACK 39 for the gap and after its double.
+        {"every ACK doubled and a block lost",
+         {.loseData = [](uint16_t block, int copy) { return block == 40 && copy == 0; },
+          .ackTwice = true},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = content(100000);  // 71 blocks of 1428 bytes, the last short
+        const fs::path file = write(data);
+        ScriptedServer server(c.script);
+        const PutResult r = put(server, file);
+        EXPECT_EQ(r.kind, PutResult::Kind::Sent) << outcomeLine(r, "127.0.0.1", file.string());
+        EXPECT_TRUE(outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
+        EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
+        EXPECT_EQ(r.windowSize, 16u);
+        ASSERT_EQ(server.dataArrivals.size(), 71u);
+        // Resends stay bounded: doubled ACKs must not multiply the DATA packets.
+        int most = 0;
+        for (const auto& [block, copies] : server.dataArrivals) most = std::max(most, copies);
+        EXPECT_LE(most, c.maxCopiesOfABlock);
+    }
+}
+
+TEST_F(ScriptedServerTest, ASilentServerEndsWithTheNoAnswerLine) {
+    // A server that never answers: the resend count decides, not a bound on the whole transfer.
+    asio::io_context io;
+    asio::ip::udp::socket silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+    const fs::path file = write("abc");
+    ClientOptions options;
+    options.port = silent.local_endpoint().port();
+    options.timeout = 50ms;
+    options.retries = 3;
+    std::ostringstream progress;
+    const PutResult r = putFile("127.0.0.1", file.string(), options, progress);
+    EXPECT_EQ(outcomeLine(r, "127.0.0.1", file.string()),
+              "Erro: sem resposta do servidor 127.0.0.1 (tempo esgotado)");
+    EXPECT_EQ(r.bytes, 0u);
+}
+
+// The upload a user reported cut at 15 s: a correct server that acknowledges each 512-byte block
+// after 40 ms needs about 16 s for 200,000 bytes. zutftp must wait it out.
+TEST_F(ScriptedServerTest, ASlowServerGetsTheWholeFile) {
+    const std::string data = content(200000);
+    const fs::path file = write(data);
+    ScriptedServer server({.options = ScriptedServer::OptionAnswer::Ignore, .ackDelay = 40ms,
+                           .quietResend = 2000ms});
+    server.start();
+    const ProcessResult r =
+        runProcess(ZUTFTP_PATH, {"-p", std::to_string(server.port()), "-i", "127.0.0.1", "put",
+                                 file.string()});
+    server.join();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(firstLine(r.out).starts_with(successLine(data.size()))) << r.out;
+    EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace zu::test
