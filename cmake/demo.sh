@@ -44,8 +44,8 @@ trap cleanup EXIT INT TERM
 "$bin/ZuProgramas" &
 tool=$!
 pids+=($tool)
-"$bin/zuemu-gui" --number 1 --display 16x2 --keyboard 16 --port "$ZUCOMM_PORT" &
+"$bin/zuemu-gui" --number 1 --lcd 16x2 --keyboard 16 --port "$ZUCOMM_PORT" &
 pids+=($!)
-"$bin/zuemu-gui" --number 2 --display 20x4 --keyboard qwerty --port "$ZUCOMM_PORT" &
+"$bin/zuemu-gui" --number 2 --lcd 20x4 --keyboard qwerty --port "$ZUCOMM_PORT" &
 pids+=($!)
 wait "$tool" || true
