@@ -65,22 +65,25 @@ private:
     int m_port = 0;
 };
 
-// The number of different pixel values in an XWD image (xwd's output): one for a window
-// that was mapped but never drawn, many for a drawn terminal window.
+// The number of different pixel values in an XWD image (xwd's output, 24 or 32 bits a pixel):
+// one for a window that was mapped but never drawn, many for a drawn terminal window.
 int distinctPixels(const QByteArray& xwd) {
-    auto field = [&](int index) {
-        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(xwd.constData()) + 4 * index);
-    };
+    const auto* bytes = reinterpret_cast<const uchar*>(xwd.constData());
+    auto field = [&](int index) { return qFromBigEndian<quint32>(bytes + 4 * index); };
     if (xwd.size() < 100) return 0;
     const quint32 headerSize = field(0), width = field(4), height = field(5),
                   bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
     const qint64 start = qint64(headerSize) + 12 * qint64(colours);
-    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > xwd.size()) return 0;
+    const quint32 step = bitsPerPixel / 8;
+    if ((step != 3 && step != 4) || qint64(width) * step > bytesPerLine ||
+        start + qint64(bytesPerLine) * height > xwd.size())
+        return 0;
     QSet<quint32> values;
-    for (quint32 y = 0; y < height; ++y)
+    for (quint32 y = 0; y < height; ++y) {
+        const uchar* row = bytes + start + qint64(y) * bytesPerLine;
         for (quint32 x = 0; x < width; ++x)
-            values.insert(qFromLittleEndian<quint32>(
-                reinterpret_cast<const uchar*>(xwd.constData()) + start + y * bytesPerLine + 4 * x));
+            values.insert(row[x * step] | row[x * step + 1] << 8 | row[x * step + 2] << 16);
+    }
     return values.size();
 }
 
