@@ -124,7 +124,10 @@ GuiCommandLine parseGuiCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string guiHelp() {
-    return cliHelp() + R"(
+    std::string help = cliHelp();
+    if (const std::string usage = "Usage: zuemu "; help.rfind(usage, 0) == 0)
+        help.replace(0, usage.size(), "Usage: zuemu-gui ");
+    return help + R"(
 zuemu-gui opens one window per terminal. It takes the options above except --stdin,
 --exit-at-eof, --print and --status; --duration closes the windows after MS milliseconds.
 Qt's own options go to Qt, with one dash or two, for example -platform xcb, -style fusion or

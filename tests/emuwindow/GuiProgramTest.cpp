@@ -98,7 +98,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zuemu" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zuemu-gui [options]" << "";
         QTest::newRow("--help") << QStringList{"--lcd", "20x4", "--help"} << 0
                                 << "zuemu-gui opens one window per terminal" << "";
         QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << ""
