@@ -44,8 +44,10 @@ trap cleanup EXIT INT TERM
 "$bin/ZuProgramas" &
 tool=$!
 pids+=($tool)
-"$bin/zuemu-gui" --number 1 --display 16x2 --keyboard 16 --port "$ZUCOMM_PORT" &
+# The terminals open in opposite corners of the screen (Qt's own -qwindowgeometry), so
+# neither hides the other.
+"$bin/zuemu-gui" --number 1 --lcd 16x2 --keyboard 16 --port "$ZUCOMM_PORT" -qwindowgeometry +0+0 &
 pids+=($!)
-"$bin/zuemu-gui" --number 2 --display 20x4 --keyboard qwerty --port "$ZUCOMM_PORT" &
+"$bin/zuemu-gui" --number 2 --lcd 20x4 --keyboard qwerty --port "$ZUCOMM_PORT" -qwindowgeometry -0-0 &
 pids+=($!)
 wait "$tool" || true

@@ -2,8 +2,8 @@
 # Installs the Debian packages the project needs, when any is missing.
 # Sourced by ./test and ./run.
 ZU_PACKAGES=(build-essential cmake ninja-build qt6-base-dev libasio-dev libgtest-dev libgmock-dev
-  libbenchmark-dev tftpd-hpa xvfb xauth fonts-liberation2 fonts-comic-neue fonts-wine
-  clang libclang-rt-14-dev
+  libbenchmark-dev tftpd-hpa xvfb xauth x11-utils x11-apps fonts-liberation2 fonts-comic-neue
+  fonts-wine clang libclang-rt-14-dev
   file libcap2-bin iproute2 lintian xdotool)  # the Debian package: cpack, and its check
 
 zu_install_packages() {

@@ -45,7 +45,7 @@ Display parseDisplay(const std::string& text) {
     if (text == "16x2") return Display::D16x2;
     if (text == "40x2") return Display::D40x2;
     if (text == "20x4") return Display::D20x4;
-    throw std::invalid_argument("display must be 16x2, 40x2 or 20x4, not '" + text + "'");
+    throw std::invalid_argument("--lcd must be 16x2, 40x2 or 20x4, not '" + text + "'");
 }
 
 Keyboard parseKeyboard(const std::string& text) {
@@ -58,7 +58,7 @@ Keyboard parseKeyboard(const std::string& text) {
                                 "'");
 }
 
-CliOptions parseCli(const std::vector<std::string>& args) {
+CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign) {
     CliOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -75,13 +75,13 @@ CliOptions parseCli(const std::vector<std::string>& args) {
         auto flag = [&] {
             if (inlineValue) throw std::invalid_argument(name + " takes no value");
         };
-        if (name == "--help") flag(), o.help = true;
+        if (name == "--help" || name == "-h") flag(), o.help = true;
         else if (name == "--host") o.terminal.host = value();
         else if (name == "--port")
             o.terminal.port = static_cast<uint16_t>(parseInt(value(), "--port", 1, 65535));
         else if (name == "--number") o.terminal.number = parseInt(value(), "--number", 0, 255);
         else if (name == "--count") o.count = parseInt(value(), "--count", 1, 256);
-        else if (name == "--display") o.terminal.display = parseDisplay(value());
+        else if (name == "--lcd") o.terminal.display = parseDisplay(value());
         else if (name == "--keyboard") o.terminal.keyboard = parseKeyboard(value());
         else if (name == "--config") o.configFile = value();
         else if (name == "--heartbeat")
@@ -112,6 +112,12 @@ CliOptions parseCli(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--print must be changes, none or every=MS, not '" +
                                             mode + "'");
             }
+        } else if (const size_t taken = foreign ? foreign(args, i) : 0) {
+            i += taken - 1;
+        } else if (name == "--display" || name == "-display") {
+            // The display size was once --display, which Qt takes as its X display.
+            throw std::invalid_argument("the display size is set with --lcd (16x2, 40x2 or "
+                                        "20x4), not " + name);
         } else {
             throw std::invalid_argument("unknown option '" + args[i] + "' (see --help)");
         }
@@ -174,10 +180,10 @@ Connection and terminal:
   --port PORT          TCP port of the link (default 1001)
   --number N           terminal number 0..255 (default 1)
   --count C            run C terminals numbered N, N+1, ... in this process (default 1)
-  --display D          16x2 (default), 40x2 or 20x4
+  --lcd SIZE           display size: 16x2 (default), 40x2 or 20x4
   --keyboard K         16 (default), 20, numeric, qwerty or ps2
   --config FILE        configuration record (182..255 bytes) read from FILE; default: a
-                       built-in 183-byte record that follows --display and --keyboard
+                       built-in 183-byte record that follows --lcd and --keyboard
   --heartbeat MS       heartbeat interval in milliseconds (default 2000)
   --weight TEXT        the scale's answer to a query, CR LF added (default "  1.234kg")
 
@@ -213,7 +219,7 @@ Output:
                        every=MS: print every display every MS milliseconds; none
   --status             print link state changes (connected and slot, refused, rebooting)
   --duration MS        end the program after MS milliseconds
-  --help               show this text
+  -h, --help           show this text
 
 The program ends cleanly on SIGINT or SIGTERM. The configuration record is never printed.
 )";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +36,13 @@ struct CliOptions {
     FirmwareOptions firmware;
 };
 
+// Takes an argument that is not one of ours and returns how many arguments from args[index]
+// on it took (0: not its own either). Lets the window program hand Qt's options to Qt.
+using ForeignOption = std::function<size_t(const std::vector<std::string>& args, size_t index)>;
+
 // Parses the arguments after the program name. Throws std::invalid_argument with a
 // message for the user.
-CliOptions parseCli(const std::vector<std::string>& args);
+CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign = {});
 
 std::string cliHelp();
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "emulator/CliOptions.h"
 #include "emulator/Emulator.h"
+#include "emulator/window/GuiCommandLine.h"
 #include "emulator/window/TerminalWindow.h"
 
 namespace {
@@ -21,37 +21,36 @@ std::string readRecordFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> arguments(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return args;
-}
-
-const char* kGuiHelp = R"(
-zuemu-gui opens one window per terminal. It takes the options above except --stdin,
---exit-at-eof, --print and --status; --duration closes the windows after MS milliseconds.
-In a window, the PC keyboard types on the terminal's keypad (F1..F4, F5 = Fn).
-)";
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    CliOptions options;
+    GuiCommandLine line;
     try {
-        options = parseCli(arguments(argc, argv));
-        if (options.readStdin || options.exitAtEof)
-            throw std::invalid_argument("--stdin and --exit-at-eof are for zuemu, not zuemu-gui");
-        if (!options.configFile.empty()) options.terminal.config = readRecordFile(options.configFile);
+        line = parseGuiCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        if (!line.options.configFile.empty())
+            line.options.terminal.config = readRecordFile(line.options.configFile);
     } catch (const std::invalid_argument& e) {
         std::cerr << "zuemu-gui: " << e.what() << "\n";
         return 2;
     }
+    const CliOptions& options = line.options;
     if (options.help) {
-        std::cout << cliHelp() << kGuiHelp;
+        std::cout << guiHelp();
         return 0;
     }
 
-    QApplication app(argc, argv);
+    // Qt sees the program name and its own options only; argv must outlive the application.
+    std::vector<char*> qtArgv{argv[0]};
+    for (auto& argument : line.qtArguments) qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
+    if (qtArgc > 1) {  // Qt removes what it took; the rest it does not know on this platform
+        std::cerr << "zuemu-gui: Qt does not take this option here:";
+        for (int i = 1; i < qtArgc; ++i) std::cerr << " " << qtArgv[i];
+        std::cerr << "\n";
+        return 2;
+    }
     // The emulator outlives the windows: they are destroyed first.
     Emulator emulator;
     std::vector<std::unique_ptr<TerminalWindow>> windows;

@@ -8,7 +8,7 @@ namespace {
 
 TEST(CliOptions, ParsesEveryOption) {
     const auto o = parseCli({"--host", "10.0.0.5", "--port=1234", "--number", "200", "--count",
-                             "56", "--display", "20x4", "--keyboard", "qwerty", "--heartbeat",
+                             "56", "--lcd", "20x4", "--keyboard", "qwerty", "--heartbeat",
                              "500", "--type", "12", "--type=3", "--barcode", "789", "--stdin",
                              "--exit-at-eof", "--print", "every=250", "--status", "--weight",
                              " 2.000kg", "--duration", "1000"});
@@ -34,12 +34,31 @@ TEST(CliOptions, RejectsBadInputWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {"--port", "0"},        {"--port", "65536"},     {"--port", "12x"},
         {"--number", "256"},    {"--number", "250", "--count", "7"},
-        {"--display", "16x4"},  {"--keyboard", "dvorak"}, {"--bogus"},
+        {"--lcd", "16x4"},      {"--keyboard", "dvorak"}, {"--bogus"},
+        {"--display", "20x4"},  {"-display", ":0"},       {"-h=1"},
         {"--type"},             {"--exit-at-eof"},       {"--print", "sometimes"},
         {"--status=yes"},
     };
     for (const auto& args : cases) EXPECT_THROW(parseCli(args), std::invalid_argument) << args[0];
     EXPECT_NO_THROW(parseCli({"--number", "250", "--count", "6"}));
+    EXPECT_TRUE(parseCli({"-h"}).help);
+    EXPECT_TRUE(parseCli({"--help"}).help);
+}
+
+// Arguments that are not the emulator's go to the caller's hook, which says how many it took;
+// the emulator's own options and their values never reach it.
+TEST(CliOptions, HandsForeignArgumentsToTheHook) {
+    std::vector<std::string> seen;
+    const auto o = parseCli({"--type", "-style", "-style", "fusion", "--lcd", "40x2", "-reverse"},
+                            [&](const std::vector<std::string>& args, size_t i) -> size_t {
+                                seen.push_back(args[i]);
+                                return args[i] == "-style" ? 2 : args[i] == "-reverse" ? 1 : 0;
+                            });
+    EXPECT_EQ(o.typed, (std::vector<std::string>{"-style"}));
+    EXPECT_EQ(o.terminal.display, Display::D40x2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"-style", "-reverse"}));
+    EXPECT_THROW(parseCli({"--bogus"}, [](const auto&, size_t) -> size_t { return 0; }),
+                 std::invalid_argument);
 }
 
 TEST(CliOptions, FirmwareModeOptions) {

@@ -149,10 +149,36 @@ TEST(ZuemuCli, RunsManyTerminalsAndEndsOnSigterm) {
     EXPECT_EQ(zuemu.out(), "");
 }
 
-TEST(ZuemuCli, BadArgumentsAreRefusedWithAMessage) {
-    Zuemu zuemu({"--display", "16x4"});
-    EXPECT_EQ(zuemu.exitStatus(), 2);
-    EXPECT_NE(zuemu.err().find("display must be 16x2, 40x2 or 20x4"), std::string::npos);
+// What the program answers on its command line alone: the usage, or a refusal that says why.
+TEST(ZuemuCli, AnswersHelpAndRefusesBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // found in standard output
+        std::string err;  // found in standard error
+    };
+    const Case cases[] = {
+        {{"-h"}, 0, "Usage: zuemu [options]", ""},
+        {{"--help"}, 0, "--lcd SIZE", ""},
+        {{"--number", "3", "-h"}, 0, "Usage: zuemu", ""},
+        {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+        {{"-x"}, 2, "", "unknown option '-x'"},
+        {{"--help=yes"}, 2, "", "--help takes no value"},
+        {{"--lcd", "16x4"}, 2, "", "--lcd must be 16x2, 40x2 or 20x4, not '16x4'"},
+        {{"--display", "16x2"}, 2, "", "the display size is set with --lcd"},
+        {{"--display=20x4"}, 2, "", "the display size is set with --lcd"},
+        {{"-display", ":0"}, 2, "", "the display size is set with --lcd"},
+    };
+    for (const auto& c : cases) {
+        Zuemu zuemu(c.args);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(zuemu.exitStatus(), c.status);
+        EXPECT_NE(zuemu.out().find(c.out), std::string::npos) << zuemu.out();
+        EXPECT_NE(zuemu.err().find(c.err), std::string::npos) << zuemu.err();
+        if (c.status != 0) {
+            EXPECT_EQ(zuemu.out(), "");
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// zuemu-gui's command line: which arguments are the emulator's and which go to Qt, in any
+// order, and that no option of ours can ever be taken by Qt.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "emulator/window/GuiCommandLine.h"
+
+namespace zu::emu {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(GuiCommandLine, SetsQtOptionsApartInAnyOrder) {
+    struct Case {
+        Args args;
+        Display lcd;
+        Args qt;
+    };
+    const Case cases[] = {
+        {{"--lcd", "20x4", "-display", ":5"}, Display::D20x4, {"-display", ":5"}},
+        {{"-display", ":5", "--lcd", "20x4"}, Display::D20x4, {"-display", ":5"}},
+        {{"--display", "host:0.0", "--lcd=40x2"}, Display::D40x2, {"-display", "host:0.0"}},
+        {{"--display=:7"}, Display::D16x2, {"-display", ":7"}},
+        {{"-platform", "xcb", "--lcd", "20x4", "-style=fusion", "-reverse"},
+         Display::D20x4,
+         {"-platform", "xcb", "-style", "fusion", "-reverse"}},
+        {{"--qmljsdebugger=port:1234"}, Display::D16x2, {"-qmljsdebugger=port:1234"}},
+        // Values of our options stay ours, even when they read like Qt options.
+        {{"--type", "-style", "--weight", "-display", "--barcode", "-reverse"},
+         Display::D16x2,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto line = parseGuiCommandLine(c.args);
+        EXPECT_EQ(line.options.terminal.display, c.lcd);
+        EXPECT_EQ(line.qtArguments, c.qt);
+    }
+    const auto line = parseGuiCommandLine({"--type", "-style", "--weight", "-display",
+                                           "--barcode", "-reverse"});
+    EXPECT_EQ(line.options.typed, Args{"-style"});
+    EXPECT_EQ(line.options.weight, "-display");
+    EXPECT_EQ(line.options.barcodes, Args{"-reverse"});
+}
+
+TEST(GuiCommandLine, RefusesWithAMessage) {
+    struct Case {
+        Args args;
+        std::string message;
+    };
+    const Case cases[] = {
+        // The display size was once --display: it never reaches Qt as an X display.
+        {{"--display", "16x2"}, "the display size is set with --lcd"},
+        {{"-display", "20x4", "--number", "2"}, "the display size is set with --lcd"},
+        {{"--display=40X2"}, "the display size is set with --lcd"},
+        {{"--number", "2", "--display"}, "the display size is set with --lcd"},
+        {{"--lcd", "16x4"}, "--lcd must be 16x2, 40x2 or 20x4"},
+        {{"-platform"}, "Qt's option -platform needs a value"},
+        {{"--reverse=yes"}, "Qt's option --reverse=yes takes no value"},
+        {{"-qmljsdebugger"}, "needs =VALUE"},
+        {{"--stdin"}, "are for zuemu, not zuemu-gui"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        try {
+            parseGuiCommandLine(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Every option the usage lists (zuemu's, which zuemu-gui shares) is the emulator's own and
+// none is a name Qt takes with one dash or two: a new option that collides fails here.
+TEST(GuiCommandLine, NoOptionOfOursIsQts) {
+    std::istringstream help(cliHelp());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word && word[0] == '-';) {
+            if (word.back() == ',') word.pop_back();
+            names.push_back(word);
+        }
+    }
+    ASSERT_GE(names.size(), 18u) << cliHelp();
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(isQtOptionName(name.substr(name.find_first_not_of('-'))));
+        EXPECT_EQ(qtOptionLength({name, "1"}, 0), 0u);
+        try {
+            parseCli({name});
+        } catch (const std::invalid_argument& e) {  // a value missing, not an unknown option
+            EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << e.what();
+        }
+    }
+    for (const char* qt : {"display", "platform", "style", "geometry", "name", "title", "reverse",
+                           "session", "fn", "bg", "fg", "btn", "nograb", "sync", "widgetcount"})
+        EXPECT_TRUE(isQtOptionName(qt)) << qt;
+}
+
+}  // namespace
+}  // namespace zu::emu
