@@ -50,7 +50,7 @@ TEST(ZuemuFirmware, TakesAnUploadAndShowsItsSizeAndCrc) {
     const auto saved = std::filesystem::temp_directory_path() /
                        ("zuemu-firmware-" + std::to_string(::getpid()) + ".bin");
     std::filesystem::remove(saved);
-    FirmwareZuemu zuemu("--firmware-mode --tftp-listen 127.0.0.1:0 --display 20x4 --tftp-save " +
+    FirmwareZuemu zuemu("--firmware-mode --tftp-listen 127.0.0.1:0 --lcd 20x4 --tftp-save " +
                         saved.string() + " --duration 20000");
     const std::string listening = zuemu.line();
     const std::string prefix = "TFTP server listening on 127.0.0.1:";
