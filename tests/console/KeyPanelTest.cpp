@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 #include <memory>
 
@@ -258,8 +259,15 @@ void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
         QVERIFY2(lines[code - 1].endsWith(suffix), qPrintable(lines[code - 1]));
         QCOMPARE(lines[code - 1].size(), suffix.size() + 1);
     }
-    QCOMPARE(lines[9], QString::fromUtf8("␊ - chr(10) - Term.:7"));
-    QCOMPARE(lines[12], QString::fromUtf8("␍ - chr(13) - Term.:7"));
+    // LF and CR: stand-ins that the list's font draws, one for each.
+    const QChar lf = lines[9].at(0);
+    const QChar cr = lines[12].at(0);
+    QVERIFY(lf != cr);
+    const QRawFont listFont = QRawFont::fromFont(p.panel.MMteclas->font());
+    for (QChar c : {lf, cr}) {
+        QVERIFY(c.isPrint());
+        QVERIFY2(listFont.supportsCharacter(c), qPrintable(QString::number(c.unicode(), 16)));
+    }
     QCOMPARE(lines[64], QStringLiteral("A - chr(65) - Term.:7"));
 }
 
@@ -286,10 +294,16 @@ void KeyPanelTest::enterInTheKeyListPressesTheDefaultButton() {
     p.panel.MMteclas->setPlainText("abc");
     p.panel.MMteclas->moveCursor(QTextCursor::End);
 
-    QTest::keyClick(p.panel.MMteclas, Qt::Key_Return);
-    QTest::keyClick(p.panel.MMteclas, Qt::Key_Enter, Qt::KeypadModifier);
+    // Shift makes no difference: no line break, the button is pressed.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Return, Qt::ShiftModifier},
+        {Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
+    };
+    for (const auto& [key, modifiers] : enters) QTest::keyClick(p.panel.MMteclas, key, modifiers);
 
-    QCOMPARE(presses, 2);
+    QCOMPARE(presses, 4);
     QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
 }
 

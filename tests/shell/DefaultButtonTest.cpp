@@ -1,4 +1,4 @@
-// The tab-wide Enter: a plain Enter on any non-button control presses the default button.
+// The tab-wide Enter: Enter or Shift+Enter on any non-button control presses the default button.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -40,23 +40,30 @@ private slots:
         QTest::keyClick(check, Qt::Key_Return);
         QCOMPARE(pressed, 4);
 
-        // A modifier leaves Enter to the control: the memo breaks its line.
+        // Shift+Enter is Enter too: the memo breaks no line.
         QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(memo, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(pressed, 7);
+        QCOMPARE(memo->toPlainText(), QString("line"));
+
+        // Ctrl and Alt leave Enter to the control, and the memo still breaks no line.
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Return, Qt::AltModifier);
         QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
-        QCOMPARE(pressed, 4);
-        QCOMPARE(memo->toPlainText().count(QChar::LineSeparator) +
-                     memo->toPlainText().count('\n'),
-                 1);
+        QCOMPARE(pressed, 7);
+        QCOMPARE(memo->toPlainText(), QString("line"));
 
         // A button and a control outside the scope keep their Enter.
         QTest::keyClick(other, Qt::Key_Return);
+        QTest::keyClick(other, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClick(outsideEdit, Qt::Key_Return);
-        QCOMPARE(pressed, 4);
+        QCOMPARE(pressed, 7);
 
         // A disabled default button is not pressed.
         target->setEnabled(false);
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(pressed, 4);
+        QCOMPARE(pressed, 7);
         QCOMPARE(check->isChecked(), false);
     }
 };

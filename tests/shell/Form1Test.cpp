@@ -169,12 +169,24 @@ private slots:
         QCOMPARE(w.link.calls("ZuClose").size(), size_t(2));
     }
 
+    void enterInTheKeyListPressesBtIniciarWithoutANewLine_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::newRow("Shift+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    }
+
     void enterInTheKeyListPressesBtIniciarWithoutANewLine() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         Window w;
         auto* memo = w.find<QPlainTextEdit>("MMteclas");
         if (!memo) QSKIP("the key list is not part of this build");
         memo->setPlainText("x");
-        QTest::keyClick(memo, Qt::Key_Return);
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(memo->toPlainText(), QString("x"));
         QCOMPARE(w.button("BtIniciar")->text(), QString("Sair Sistema"));
     }

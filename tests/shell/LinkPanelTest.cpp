@@ -249,13 +249,13 @@ private slots:
         QCOMPARE(p.button()->text(), QString("Sair Sistema"));
         QCOMPARE(p.t.link.callNames(), (std::vector<std::string>{"ConfigZu", "ZuNterm"}));
 
-        // With a modifier Enter is left to the control.
-        QTest::keyClick(p.edit("VCon"), Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::ControlModifier);
+        // With Ctrl or Alt Enter is left to the control.
+        QTest::keyClick(p.edit("VCon"), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::AltModifier);
         QCOMPARE(p.t.closeCalls, 0);
 
-        // After the start the keypad Enter in the list ends the program.
-        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::KeypadModifier);
+        // After the start Shift with the keypad Enter in the list ends the program.
+        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
         QCOMPARE(p.t.closeCalls, 1);
         QCOMPARE(p.t.link.callNames(),
                  (std::vector<std::string>{"ConfigZu", "ZuNterm", "ZuClose"}));
