@@ -2,6 +2,8 @@
 // screen), one "OK" button without an icon, the error icon on the error box only.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -149,5 +151,22 @@ private slots:
     }
 };
 
-QTEST_MAIN(MessageBoxTest)
+// Offscreen windows get no frame, as on an X server without a window manager (where QDialog's
+// own placement guesses a frame and lands off centre).
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath("offscreen.json");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && dir.isValid()) {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(R"({"windowFrameMargins": false,
+                      "screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280,
+                                   "height": 1024, "logicalDpiX": 96, "logicalDpiY": 96}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    MessageBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "MessageBoxTest.moc"
