@@ -43,7 +43,9 @@ QImage boxAlone(QGroupBox* box) {
     return pixmap.toImage();
 }
 
-QString rgb(QRgb c) { return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+QString rgb(QRgb c) {
+    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 
 // The row of the frame's top line: the first non-white pixel from the top, near the right
 // edge where no caption is.
