@@ -12,6 +12,7 @@
 #include "app/core/IntConv.h"
 #include "app/core/UserError.h"
 #include "app/core/Win1252.h"
+#include "console/KeyListEdit.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -61,7 +62,7 @@ KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ct
     CBecoa->setFont(ui::msSansSerif(11));
     CBecoa->setChecked(true);
 
-    MMteclas = new QPlainTextEdit(GBLeDados);
+    MMteclas = new KeyListEdit(GBLeDados);
     MMteclas->setObjectName("MMteclas");
     MMteclas->setGeometry(3, 16, 230, 91);
     MMteclas->setFont(ui::msSansSerif(12));

@@ -7,11 +7,11 @@
 
 namespace zu::ui {
 
-bool isDefaultButtonEnter(const QEvent* event) {
+bool isPlainEnter(const QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    return (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 DefaultButton::DefaultButton(QWidget* scope, QAbstractButton* button)
@@ -32,7 +32,7 @@ DefaultButton* DefaultButton::install(QWidget* scope, QAbstractButton* button) {
 }
 
 bool DefaultButton::eventFilter(QObject* watched, QEvent* event) {
-    if (!isDefaultButtonEnter(event) || !m_button || !m_button->isEnabled()) {
+    if (!isPlainEnter(event) || !m_button || !m_button->isEnabled()) {
         return QObject::eventFilter(watched, event);
     }
     m_button->click();

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace zu::ui {
 
-// The default button of a part of a window (a tab): Enter, alone or with Shift, while the
-// focus is on a control inside `scope` that is not a push button, presses `button` instead
+// The default button of a part of a window (a tab): Enter, pressed with no modifier key while
+// the focus is on a control inside `scope` that is not a push button, presses `button` instead
 // of what the control would do with it (a memo does not break its line, a list does not
 // activate). A focused push button keeps Enter for itself; check boxes and radio buttons
 // hand it on.
@@ -27,8 +27,8 @@ private:
     QPointer<QAbstractButton> m_button;
 };
 
-// True for a key event that the default button takes: Return or Enter (keypad too), with no
-// modifier but Shift (Shift+Enter would break a memo's line).
-bool isDefaultButtonEnter(const QEvent* event);
+// True for a key event that the default button takes: Return or Enter (keypad too), no
+// other modifier.
+bool isPlainEnter(const QEvent* event);
 
 }  // namespace zu::ui

@@ -60,7 +60,8 @@ private slots:
     void ticksDuringAnotherHandlersBoxStillPoll();
     void everyKeyCodeKeepsOneLinePerKey();
     void limpaListaEmptiesTheList();
-    void enterInTheKeyListPressesTheDefaultButton();
+    void enterInTheKeyListBreaksNoLine_data();
+    void enterInTheKeyListBreaksNoLine();
     void controlsAsBuilt();
 };
 
@@ -285,7 +286,29 @@ void KeyPanelTest::limpaListaEmptiesTheList() {
     QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("B - chr(66) - Term.:7"));
 }
 
-void KeyPanelTest::enterInTheKeyListPressesTheDefaultButton() {
+void KeyPanelTest::enterInTheKeyListBreaksNoLine_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("pressed");
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        bool pressed) {
+        QTest::newRow(name) << int(key) << int(modifiers) << pressed;
+    };
+    // Only an Enter with no modifier presses the default button; none breaks a line.
+    row("Enter", Qt::Key_Return, Qt::NoModifier, true);
+    row("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true);
+    row("Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, false);
+    row("Shift+keypad Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, false);
+    row("Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, false);
+    row("Alt+Enter", Qt::Key_Return, Qt::AltModifier, false);
+    row("Ctrl+Shift+keypad Enter", Qt::Key_Enter,
+        Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier, false);
+}
+
+void KeyPanelTest::enterInTheKeyListBreaksNoLine() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, pressed);
     Poll p;
     auto* BtIniciar = new QPushButton("Iniciar Sistema", &p.t.window);
     int presses = 0;
@@ -294,17 +317,17 @@ void KeyPanelTest::enterInTheKeyListPressesTheDefaultButton() {
     p.panel.MMteclas->setPlainText("abc");
     p.panel.MMteclas->moveCursor(QTextCursor::End);
 
-    // Shift makes no difference: no line break, the button is pressed.
-    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {
-        {Qt::Key_Return, Qt::NoModifier},
-        {Qt::Key_Enter, Qt::KeypadModifier},
-        {Qt::Key_Return, Qt::ShiftModifier},
-        {Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
-    };
-    for (const auto& [key, modifiers] : enters) QTest::keyClick(p.panel.MMteclas, key, modifiers);
-
-    QCOMPARE(presses, 4);
+    QTest::keyClick(p.panel.MMteclas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(presses, pressed ? 1 : 0);
     QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+
+    // With the default button disabled even a plain Enter breaks no line.
+    BtIniciar->setEnabled(false);
+    QTest::keyClick(p.panel.MMteclas, Qt::Key_Return);
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+    // Other keys still type.
+    QTest::keyClick(p.panel.MMteclas, Qt::Key_D);
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abcd"));
 }
 
 void KeyPanelTest::controlsAsBuilt() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -169,18 +170,23 @@ private slots:
         QCOMPARE(w.link.calls("ZuClose").size(), size_t(2));
     }
 
-    void enterInTheKeyListPressesBtIniciarWithoutANewLine_data() {
+    void enterInTheKeyListBreaksNoLine_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::addColumn<bool>("pressesBtIniciar");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
         QTest::newRow("Shift+keypad Enter")
-            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << false;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
     }
 
-    void enterInTheKeyListPressesBtIniciarWithoutANewLine() {
+    void enterInTheKeyListBreaksNoLine() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(bool, pressesBtIniciar);
         Window w;
         auto* memo = w.find<QPlainTextEdit>("MMteclas");
         if (!memo) QSKIP("the key list is not part of this build");
@@ -188,7 +194,8 @@ private slots:
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(memo->toPlainText(), QString("x"));
-        QCOMPARE(w.button("BtIniciar")->text(), QString("Sair Sistema"));
+        QCOMPARE(w.button("BtIniciar")->text(),
+                 QString(pressesBtIniciar ? "Sair Sistema" : "Iniciar Sistema"));
     }
 
     void frameAndLinkControlsMatchTheLayout() {
