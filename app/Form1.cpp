@@ -35,7 +35,7 @@ Form1::Form1() : Form1(makeProductionLink(), std::make_unique<QtMessageSink>()) 
 
 Form1::Form1(std::unique_ptr<Link> link, std::unique_ptr<QtMessageSink> messages)
     : Form1(*link, *messages, &sleepMs) {
-    // Boxes are centred on this window.
+    // Boxes stay in front of this window, centred on its screen.
     messages->setParentWindow(this);
     m_ownedLink = std::move(link);
     m_ownedMessages = std::move(messages);

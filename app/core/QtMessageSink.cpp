@@ -4,14 +4,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <algorithm>
 
 namespace zu {
 namespace {
 
-// A box centred on its parent's window once its size is final. QDialog places a box before
-// the box has laid itself out, and where the window has no frame (no window manager) it
-// guesses one, so its own placement lands tens of pixels off.
+// A box centred on the screen its parent's window is on (the whole screen, not the part
+// left by panels), once the box's size is final. QDialog centres a box on its parent window,
+// and does so before the box has laid itself out; where the window has no frame (no window
+// manager) it also guesses one, so its own placement lands tens of pixels off.
 class CentredMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -19,20 +19,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        QWidget* parent = parentWidget();
-        if (!parent) return;
-        const QRect frame = frameGeometry();
-        QPoint topLeft = parent->window()->frameGeometry().center() -
-                         QPoint(frame.width() / 2, frame.height() / 2);
-        // Wholly on the screen, as QDialog keeps it.
-        if (const QScreen* screen = parent->screen()) {
-            const QRect area = screen->availableGeometry();
-            topLeft.setX(std::clamp(topLeft.x(), area.left(),
-                                    std::max(area.left(), area.right() + 1 - frame.width())));
-            topLeft.setY(std::clamp(topLeft.y(), area.top(),
-                                    std::max(area.top(), area.bottom() + 1 - frame.height())));
-        }
-        move(topLeft);
+        const QWidget* parent = parentWidget();
+        const QScreen* screen = parent ? parent->window()->screen() : this->screen();
+        if (!screen) return;
+        const QRect area = screen->geometry();
+        const QSize frame = frameGeometry().size();
+        // A window's position is that of its frame.
+        move(area.x() + (area.width() - frame.width()) / 2,
+             area.y() + (area.height() - frame.height()) / 2);
     }
 };
 

@@ -1,5 +1,5 @@
-// The real message boxes as the user sees them: centred on the main window (not on the
-// screen), one "OK" button without an icon, the error icon on the error box only.
+// The real message boxes as the user sees them: centred on the screen (not on the main
+// window), one "OK" button without an icon, the error icon on the error box only.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,18 +69,31 @@ private:
     QElapsedTimer m_clock;
 };
 
-// Places a window of the given size off the screen's centre, wholly inside the screen's
-// reach, so a box centred on the screen and one centred on the window differ.
+bool near(QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; }
+
+// Places a window of the given size in the top left corner of the screen, well away from
+// the screen's centre, so a box centred on the screen and one centred on the window differ.
 void placeOffCentre(QWidget& window, QSize size) {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.resize(size);
-    const QPoint centre = screen.center() - QPoint(screen.width() / 8, screen.height() / 8);
-    window.move(centre - QPoint(size.width() / 2, size.height() / 2));
+    window.move(screen.topLeft());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY((window.frameGeometry().center() - screen.center()).manhattanLength() > 100);
 }
 
-bool near(QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; }
+// The centre of the whole screen the window is on.
+QPoint screenCentre(const QWidget& window) { return window.screen()->geometry().center(); }
+
+QString describe(QPoint box, QPoint screen, QPoint window) {
+    return QStringLiteral("box centre (%1,%2), screen centre (%3,%4), window centre (%5,%6)")
+        .arg(box.x())
+        .arg(box.y())
+        .arg(screen.x())
+        .arg(screen.y())
+        .arg(window.x())
+        .arg(window.y());
+}
 
 }  // namespace
 
@@ -93,7 +106,7 @@ private slots:
         QApplication::setStyle(new DesktopLikeStyle);
     }
 
-    void boxesAreCentredOnTheirWindowWithAPlainOk_data() {
+    void boxesAreCentredOnTheScreenWithAPlainOk_data() {
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
@@ -105,7 +118,7 @@ private slots:
                                << int(QMessageBox::Critical);
     }
 
-    void boxesAreCentredOnTheirWindowWithAPlainOk() {
+    void boxesAreCentredOnTheScreenWithAPlainOk() {
         QFETCH(bool, error);
         QFETCH(QString, text);
         QFETCH(QString, shown);
@@ -122,17 +135,14 @@ private slots:
         QCOMPARE(int(box.icon), icon);
         QCOMPARE(box.buttons, QStringList{"OK"});
         QVERIFY(!box.okHasIcon);
-        QVERIFY2(near(box.centre, window.frameGeometry().center()),
-                 qPrintable(QStringLiteral("box centre (%1,%2), window centre (%3,%4)")
-                                .arg(box.centre.x())
-                                .arg(box.centre.y())
-                                .arg(window.frameGeometry().center().x())
-                                .arg(window.frameGeometry().center().y())));
+        QVERIFY2(near(box.centre, screenCentre(window)),
+                 qPrintable(describe(box.centre, screenCentre(window),
+                                     window.frameGeometry().center())));
     }
 
     // The tool itself: a bad line in "Posiciona" shows the range message, then the error box
-    // for the empty terminal number; both over the main window.
-    void theToolsBoxesAreCentredOnTheMainWindow() {
+    // for the empty terminal number; both in the centre of the screen, not over the window.
+    void theToolsBoxesAreCentredOnTheScreen() {
         zu::Form1 form;
         placeOffCentre(form, form.size());
         form.findChild<QLineEdit*>("VLinha")->setText("0");
@@ -145,7 +155,10 @@ private slots:
         for (const SeenBox& box : watcher.seen) {
             QCOMPARE(box.buttons, QStringList{"OK"});
             QVERIFY(!box.okHasIcon);
-            QVERIFY2(near(box.centre, form.frameGeometry().center()), qPrintable(box.text));
+            QVERIFY2(near(box.centre, screenCentre(form)),
+                     qPrintable(box.text + ": " +
+                                describe(box.centre, screenCentre(form),
+                                         form.frameGeometry().center())));
         }
         form.close();
     }
