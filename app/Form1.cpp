@@ -33,8 +33,10 @@ const QSize kStripPictureSize(173, 808);
 
 Form1::Form1() : Form1(makeProductionLink(), std::make_unique<QtMessageSink>()) {}
 
-Form1::Form1(std::unique_ptr<Link> link, std::unique_ptr<MessageSink> messages)
+Form1::Form1(std::unique_ptr<Link> link, std::unique_ptr<QtMessageSink> messages)
     : Form1(*link, *messages, &sleepMs) {
+    // Boxes stay in front of this window, centred on its screen.
+    messages->setParentWindow(this);
     m_ownedLink = std::move(link);
     m_ownedMessages = std::move(messages);
 }

@@ -16,6 +16,7 @@ namespace zu {
 
 class Link;
 class MessageSink;
+class QtMessageSink;
 
 // The main window: the frame around the three tabs, the four timers, the shared state and
 // the close that closes the link. Controls have fixed positions and do not follow a resize.
@@ -44,7 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Form1(std::unique_ptr<Link> link, std::unique_ptr<MessageSink> messages);
+    Form1(std::unique_ptr<Link> link, std::unique_ptr<QtMessageSink> messages);
     void buildFrame();
     void buildTimers();
     void buildTabs();

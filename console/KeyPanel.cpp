@@ -12,6 +12,7 @@
 #include "app/core/IntConv.h"
 #include "app/core/UserError.h"
 #include "app/core/Win1252.h"
+#include "console/KeyListEdit.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -51,7 +52,8 @@ uint8_t terminalOfSlotText(const std::string& text) {
 
 KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
     GBLeDados = ui::makeGroupBox(parent, "GBLeDados", "Dados enviados pelo Terminal",
-                                 QRect(19, 213, 384, 116), ui::msSansSerif(11, true));
+                                 QRect(19, 213, 384, 116), ui::msSansSerif(11, true),
+                                 /*flat=*/true);
 
     // Created in focus order: CBecoa, MMteclas, Button1.
     CBecoa = new QCheckBox("Ecoa no Display", GBLeDados);
@@ -60,7 +62,7 @@ KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ct
     CBecoa->setFont(ui::msSansSerif(11));
     CBecoa->setChecked(true);
 
-    MMteclas = new QPlainTextEdit(GBLeDados);
+    MMteclas = new KeyListEdit(GBLeDados);
     MMteclas->setObjectName("MMteclas");
     MMteclas->setGeometry(3, 16, 230, 91);
     MMteclas->setFont(ui::msSansSerif(12));
@@ -69,6 +71,7 @@ KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ct
     MMteclas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::setTextColor(MMteclas, Qt::red);
     keepSelectionVisible(MMteclas);
+    m_lineBreaks = lineBreakGlyphs(MMteclas->font());
     ctx.MMteclas = MMteclas;
 
     Button1 = ui::makeButton(GBLeDados, "Button1", "Limpa Lista", QRect(252, 32, 99, 25),
@@ -122,15 +125,14 @@ void KeyPanel::pollSlots() {
 
 void KeyPanel::Button1Click() { MMteclas->clear(); }
 
-QChar KeyPanel::keyListChar(uint8_t code) {
-    // LF and CR would start a new line in the list; their control pictures keep one
-    // line per key and still tell the two apart.
-    if (code == 10) return QChar(0x240A);  // ␊
-    if (code == 13) return QChar(0x240D);  // ␍
+QChar KeyPanel::keyListChar(uint8_t code) const {
+    // LF and CR would start a new line in the list.
+    if (code == 10) return m_lineBreaks.lf;
+    if (code == 13) return m_lineBreaks.cr;
     return win1252Char(code);
 }
 
-QString KeyPanel::keyListLine(uint8_t code, const QString& terminalText) {
+QString KeyPanel::keyListLine(uint8_t code, const QString& terminalText) const {
     return keyListChar(code) + QStringLiteral(" - chr(") + QString::number(code) +
            QStringLiteral(") - Term.:") + terminalText;
 }

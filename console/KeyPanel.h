@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/core/AppContext.h"
+#include "console/LineBreakGlyphs.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -29,9 +30,10 @@ public:
     void Button1Click();
 
     // One key-list line: the key's character, " - chr(", the code, ") - Term.:", the text.
-    static QString keyListLine(uint8_t code, const QString& terminalText);
-    // The character a key code shows as in the list (see the .cpp for 10 and 13).
-    static QChar keyListChar(uint8_t code);
+    QString keyListLine(uint8_t code, const QString& terminalText) const;
+    // The character a key code shows as in the list: its Windows-1252 character, except
+    // LF and CR, which show as stand-ins that the list's font draws.
+    QChar keyListChar(uint8_t code) const;
 
     QGroupBox* GBLeDados;
     QCheckBox* CBecoa;
@@ -42,6 +44,7 @@ private:
     void pollSlots();
 
     AppContext& m_ctx;
+    LineBreakGlyphs m_lineBreaks;
     bool m_errorBoxOpen = false;
 };
 

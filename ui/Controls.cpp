@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "ui/GroupBoxStyle.h"
+
 namespace zu::ui {
 
 QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& title,
@@ -15,6 +17,7 @@ QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& tit
     box->setGeometry(geometry);
     box->setFont(titleFont);
     box->setFlat(flat);
+    useGroupBoxStyle(box);
     setWhiteBackground(box);
     return box;
 }

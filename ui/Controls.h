@@ -16,8 +16,9 @@ namespace zu::ui {
 // Controls sit at fixed positions and sizes in pixels and never follow a resize.
 // Every control gets its name as objectName, so tests and screenshots find it.
 
-// A group box that is truly white under the Fusion style, with its caption in the
-// given font (bold "MS Sans Serif" on every tab). A flat box draws only its top line.
+// A white group box drawn as on Windows (GroupBoxStyle), with its caption in the given font
+// (bold "MS Sans Serif" on every tab). A flat box has one dark line as its edge instead of
+// the etched one.
 QGroupBox* makeGroupBox(QWidget* parent, const QString& name, const QString& title,
                         const QRect& geometry, const QFont& titleFont, bool flat = false);
 

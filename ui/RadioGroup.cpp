@@ -1,13 +1,13 @@
 #include "ui/RadioGroup.h"
 
 #include <QButtonGroup>
-#include <QFontMetrics>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <memory>
 
 #include "ui/Controls.h"
+#include "ui/GroupBoxStyle.h"
 
 namespace zu::ui {
 namespace {
@@ -20,6 +20,7 @@ constexpr int kFrameRoom = 4;
 
 RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(title, parent), m_group(new QButtonGroup(this)), m_columns(std::max(1, columns)) {
+    useGroupBoxStyle(this);
     setWhiteBackground(this);
 
     for (int i = 0; i < items.size(); ++i) {
@@ -74,14 +75,14 @@ void RadioGroup::layoutItems() {
     const int usableWidth = std::max(1, width() - left - kFrameRoom);
     const int usableHeight = std::max(1, height() - top - kFrameRoom);
     const int columnWidth = usableWidth / m_columns;
+    // Each item takes its whole row, as on Windows: the circle, taller than a small text,
+    // is centred in it and never cut.
     const int rowHeight = usableHeight / rows;
-    const int itemHeight = std::min(rowHeight, m_items.front()->fontMetrics().height() + 4);
     for (int i = 0; i < count(); ++i) {
         const int column = i / rows;
         const int row = i % rows;
-        const int y = top + row * rowHeight + (rowHeight - itemHeight) / 2;
-        m_items[static_cast<size_t>(i)]->setGeometry(left + column * columnWidth, y, columnWidth,
-                                                     itemHeight);
+        m_items[static_cast<size_t>(i)]->setGeometry(left + column * columnWidth,
+                                                     top + row * rowHeight, columnWidth, rowHeight);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 #include <memory>
 
@@ -59,7 +60,8 @@ private slots:
     void ticksDuringAnotherHandlersBoxStillPoll();
     void everyKeyCodeKeepsOneLinePerKey();
     void limpaListaEmptiesTheList();
-    void enterInTheKeyListPressesTheDefaultButton();
+    void enterInTheKeyListBreaksNoLine_data();
+    void enterInTheKeyListBreaksNoLine();
     void controlsAsBuilt();
 };
 
@@ -258,8 +260,15 @@ void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
         QVERIFY2(lines[code - 1].endsWith(suffix), qPrintable(lines[code - 1]));
         QCOMPARE(lines[code - 1].size(), suffix.size() + 1);
     }
-    QCOMPARE(lines[9], QString::fromUtf8("␊ - chr(10) - Term.:7"));
-    QCOMPARE(lines[12], QString::fromUtf8("␍ - chr(13) - Term.:7"));
+    // LF and CR: stand-ins that the list's font draws, one for each.
+    const QChar lf = lines[9].at(0);
+    const QChar cr = lines[12].at(0);
+    QVERIFY(lf != cr);
+    const QRawFont listFont = QRawFont::fromFont(p.panel.MMteclas->font());
+    for (QChar c : {lf, cr}) {
+        QVERIFY(c.isPrint());
+        QVERIFY2(listFont.supportsCharacter(c), qPrintable(QString::number(c.unicode(), 16)));
+    }
     QCOMPARE(lines[64], QStringLiteral("A - chr(65) - Term.:7"));
 }
 
@@ -277,7 +286,29 @@ void KeyPanelTest::limpaListaEmptiesTheList() {
     QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("B - chr(66) - Term.:7"));
 }
 
-void KeyPanelTest::enterInTheKeyListPressesTheDefaultButton() {
+void KeyPanelTest::enterInTheKeyListBreaksNoLine_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("pressed");
+    const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                        bool pressed) {
+        QTest::newRow(name) << int(key) << int(modifiers) << pressed;
+    };
+    // Only an Enter with no modifier presses the default button; none breaks a line.
+    row("Enter", Qt::Key_Return, Qt::NoModifier, true);
+    row("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true);
+    row("Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, false);
+    row("Shift+keypad Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, false);
+    row("Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, false);
+    row("Alt+Enter", Qt::Key_Return, Qt::AltModifier, false);
+    row("Ctrl+Shift+keypad Enter", Qt::Key_Enter,
+        Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier, false);
+}
+
+void KeyPanelTest::enterInTheKeyListBreaksNoLine() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, pressed);
     Poll p;
     auto* BtIniciar = new QPushButton("Iniciar Sistema", &p.t.window);
     int presses = 0;
@@ -286,11 +317,17 @@ void KeyPanelTest::enterInTheKeyListPressesTheDefaultButton() {
     p.panel.MMteclas->setPlainText("abc");
     p.panel.MMteclas->moveCursor(QTextCursor::End);
 
-    QTest::keyClick(p.panel.MMteclas, Qt::Key_Return);
-    QTest::keyClick(p.panel.MMteclas, Qt::Key_Enter, Qt::KeypadModifier);
-
-    QCOMPARE(presses, 2);
+    QTest::keyClick(p.panel.MMteclas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(presses, pressed ? 1 : 0);
     QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+
+    // With the default button disabled even a plain Enter breaks no line.
+    BtIniciar->setEnabled(false);
+    QTest::keyClick(p.panel.MMteclas, Qt::Key_Return);
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+    // Other keys still type.
+    QTest::keyClick(p.panel.MMteclas, Qt::Key_D);
+    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abcd"));
 }
 
 void KeyPanelTest::controlsAsBuilt() {

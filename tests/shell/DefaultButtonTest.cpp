@@ -59,6 +59,36 @@ private slots:
         QCOMPARE(pressed, 4);
         QCOMPARE(check->isChecked(), false);
     }
+
+    void onlyEnterWithNoModifierPressesIt_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << false;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Alt+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << false;
+        QTest::newRow("Meta+Enter") << int(Qt::Key_Return) << int(Qt::MetaModifier) << false;
+    }
+
+    void onlyEnterWithNoModifierPressesIt() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, pressed);
+        QWidget scope;
+        auto* edit = new QLineEdit(&scope);
+        auto* target = new QPushButton("target", &scope);
+        zu::ui::DefaultButton::install(&scope, target);
+        int presses = 0;
+        connect(target, &QPushButton::clicked, [&] { ++presses; });
+
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(presses, pressed ? 1 : 0);
+    }
 };
 
 QTEST_MAIN(DefaultButtonTest)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -169,14 +170,32 @@ private slots:
         QCOMPARE(w.link.calls("ZuClose").size(), size_t(2));
     }
 
-    void enterInTheKeyListPressesBtIniciarWithoutANewLine() {
+    void enterInTheKeyListBreaksNoLine_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("pressesBtIniciar");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << false;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
+    }
+
+    void enterInTheKeyListBreaksNoLine() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, pressesBtIniciar);
         Window w;
         auto* memo = w.find<QPlainTextEdit>("MMteclas");
         if (!memo) QSKIP("the key list is not part of this build");
         memo->setPlainText("x");
-        QTest::keyClick(memo, Qt::Key_Return);
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(memo->toPlainText(), QString("x"));
-        QCOMPARE(w.button("BtIniciar")->text(), QString("Sair Sistema"));
+        QCOMPARE(w.button("BtIniciar")->text(),
+                 QString(pressesBtIniciar ? "Sair Sistema" : "Iniciar Sistema"));
     }
 
     void frameAndLinkControlsMatchTheLayout() {

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "console/ConsoleTab.h"
 #include "console/LinkPanel.h"
@@ -249,9 +250,17 @@ private slots:
         QCOMPARE(p.button()->text(), QString("Sair Sistema"));
         QCOMPARE(p.t.link.callNames(), (std::vector<std::string>{"ConfigZu", "ZuNterm"}));
 
-        // With a modifier Enter is left to the control.
-        QTest::keyClick(p.edit("VCon"), Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClick(p.list(), Qt::Key_Enter, Qt::ControlModifier);
+        // With a modifier (Shift too) Enter is left to the control.
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> modified[] = {
+            {Qt::Key_Return, Qt::ShiftModifier},
+            {Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
+            {Qt::Key_Return, Qt::ControlModifier},
+            {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier},
+        };
+        for (const auto& [key, modifiers] : modified) {
+            QTest::keyClick(p.edit("VCon"), key, modifiers);
+            QTest::keyClick(p.list(), key, modifiers);
+        }
         QCOMPARE(p.t.closeCalls, 0);
 
         // After the start the keypad Enter in the list ends the program.

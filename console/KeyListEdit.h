@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace zu {
+
+// The key list: an editable memo in which Enter never breaks a line, with or without a
+// modifier key. A plain Enter presses the tab's default button (its filter sees the key
+// before the memo does); every other Enter does nothing here.
+class KeyListEdit final : public QPlainTextEdit {
+public:
+    explicit KeyListEdit(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace zu
