@@ -24,7 +24,7 @@ done
 exe=$(realpath "$exe" 2>/dev/null || echo "$exe")
 [ -x "$exe" ] || { echo "startup_xvfb.sh: $exe not built" >&2; exit 2; }
 
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 app=
 cleanup() {

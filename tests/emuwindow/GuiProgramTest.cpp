@@ -135,7 +135,10 @@ private slots:
         if (xvfb.isEmpty()) return;  // the window test skips; the command-line test runs
         m_xvfb.setProgram(xvfb);
         // Xvfb picks a free display number and writes it to the given descriptor (stdout).
-        m_xvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        // -noreset: without it the server resets when its last client leaves, and a window that
+        // opens during the reset finds no display.
+        m_xvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"});
         m_xvfb.start();
         QDeadlineTimer deadline(20000);
         while (!m_xvfb.canReadLine() && !deadline.hasExpired() &&
@@ -206,7 +209,7 @@ private slots:
         }
         QVERIFY2(gui.waitForFinished(30000) || gui.state() == QProcess::NotRunning, "did not end");
         const QString err = QString::fromLocal8Bit(gui.readAllStandardError());
-        QCOMPARE(gui.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(gui.exitStatus() == QProcess::NormalExit, qPrintable("crashed: " + err));
         QVERIFY2(gui.exitCode() == 0, qPrintable(err));
         QVERIFY2(info.contains("Map State: IsViewable"), qPrintable(info + err));
         QVERIFY2(pixels >= 16, qPrintable(QString("%1 colours in the window").arg(pixels)));
