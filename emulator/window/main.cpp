@@ -9,6 +9,8 @@
 
 #include "emulator/CliOptions.h"
 #include "emulator/Emulator.h"
+#include "emulator/FirmwareStore.h"
+#include "emulator/TftpUdpServer.h"
 #include "emulator/window/TerminalWindow.h"
 
 namespace {
@@ -30,6 +32,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
 const char* kGuiHelp = R"(
 zuemu-gui opens one window per terminal. It takes the options above except --stdin,
 --exit-at-eof, --print and --status; --duration closes the windows after MS milliseconds.
+With --firmware-mode the first window starts in the firmware-loading mode and its display
+shows the upload; the windows still connect to the link.
 In a window, the PC keyboard types on the terminal's keypad (F1..F4, F5 = Fn).
 )";
 
@@ -51,6 +55,27 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The firmware-loading mode: one TFTP server, shown by the first terminal's window.
+    std::unique_ptr<tftp::FirmwareStore> store;
+    std::unique_ptr<tftp::TftpUdpServer> server;
+    if (options.firmware.on) {
+        const FirmwareOptions& f = options.firmware;
+        store = std::make_unique<tftp::FirmwareStore>(f.saveFile);
+        tftp::ServerSettings settings;
+        settings.blksize = f.blksize;
+        settings.tsize = f.tsize;
+        settings.windowsize = f.windowsize;
+        settings.maxImageBytes = f.maxBytes;
+        settings.store = [s = store.get()](tftp::Bytes image) { return s->keep(std::move(image)); };
+        try {
+            server = std::make_unique<tftp::TftpUdpServer>(f.address, f.port, std::move(settings));
+        } catch (const std::runtime_error& e) {
+            std::cerr << "zuemu-gui: " << e.what() << "\n";
+            return 1;
+        }
+        std::cout << "TFTP server listening on " << f.address << ":" << server->port() << std::endl;
+    }
+
     QApplication app(argc, argv);
     // The emulator outlives the windows: they are destroyed first.
     Emulator emulator;
@@ -64,6 +89,14 @@ int main(int argc, char** argv) {
             for (const auto& text : options.typed) terminal.typeKeys(text);
             for (const auto& code : options.barcodes) terminal.typeBarcode(code);
             auto window = std::make_unique<TerminalWindow>(terminal);
+            if (server && i == 0) {
+                window->setFirmwareSource(
+                    [s = server.get()] { return s->status(); },
+                    QStringLiteral("%1:%2")
+                        .arg(QString::fromStdString(options.firmware.address))
+                        .arg(server->port()));
+                window->setFirmwareMode(true);
+            }
             window->move(40 + 30 * i, 40 + 30 * i);
             window->show();
             windows.push_back(std::move(window));
@@ -75,5 +108,6 @@ int main(int argc, char** argv) {
     if (options.durationMs > 0) QTimer::singleShot(options.durationMs, &app, &QApplication::quit);
     const int rc = QApplication::exec();
     windows.clear();
+    server.reset();  // before the store it writes into
     return rc;
 }
