@@ -1,7 +1,8 @@
 #!/bin/sh
 # Upload throughput at 0 ms and at a 5 ms round trip, side by side in one run:
 #   tftp-hpa -> tftpd-hpa, zutftp -> tftpd-hpa, zutftp -> zuemu (all options),
-#   zutftp -> zuemu refusing every option (an older terminal)
+#   zutftp -> zuemu refusing every option (an older terminal), and tftp-hpa -> the same
+#   (the last column compares every row with the first of its group)
 # for a 1 MB and a 10 MB file. The round trip comes from bench/udp_delay_relay (this kernel
 # has no netem): a fixed delay each way on 127.0.0.1. At 0 ms the client talks to the server
 # directly. Times are medians of 5 runs at 0 ms, single runs otherwise. Needs root (tftpd-hpa changes its root) and tftpd-hpa + tftp-hpa installed.
@@ -119,5 +120,8 @@ for SIZE in $SIZES; do
             "$ZUTFTP" -p "$EMU" -i 127.0.0.1 put "$WORK/firmware.bin"
         run_one "zutftp -> zuemu, options refused" "$WORK/firmware.bin" "$WORK/old.bin" "$BASE" \
             "$ZUTFTP" -p "$OLD" -i 127.0.0.1 put "$WORK/firmware.bin"
+        # The same refusing server with tftp-hpa's client, for a like-for-like comparison.
+        (cd "$WORK" && run_one "tftp-hpa -> zuemu, options refused" firmware.bin old.bin "$BASE" \
+            tftp -m octet 127.0.0.1 "$OLD" -c put firmware.bin)
     done
 done
