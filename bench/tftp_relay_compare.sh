@@ -87,7 +87,7 @@ run_one() {
         t0=$(now)
         "$@" > "$WORK/out.txt" 2>/dev/null || true
         t1=$(now)
-        cmp -s "$file" "$written" || ok=DIFFERS
+        cmp -s "$file" "$written" || ok="DIFFERS ($(head -n 1 "$WORK/out.txt"))"
         echo "$t1 - $t0" | bc -l >> "$WORK/times"
         i=$((i + 1))
     done
