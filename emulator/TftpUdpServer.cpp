@@ -92,27 +92,32 @@ struct TftpUdpServer::Impl {
     }
 
     void send(const std::vector<Outgoing>& out) {
+        {
+            // Before the answers go out: whoever hears one then reads this state or a later one.
+            std::lock_guard lock(mutex);
+            snapshot = server.status();
+        }
         for (const Outgoing& o : out) {
             if (o.via == Via::NewTransfer) openTransfer();
             udp::socket& socket = o.via == Via::Listen ? listen : transfer;
             asio::error_code ignored;  // a lost datagram is what TFTP's resends are for
             if (socket.is_open()) socket.send_to(asio::buffer(o.datagram), toAsio(o.to), 0, ignored);
         }
-        {
-            std::lock_guard lock(mutex);
-            snapshot = server.status();
-        }
         armTimer();
     }
 
+    // Each datagram moves the deadline a little later. Re-arming the timer for each one
+    // costs two system calls, so a pending wait is kept when the new deadline is later: when
+    // it fires early, the handler waits again for what is then due.
     void armTimer() {
         const auto deadline = server.deadline();
-        if (deadline == armedFor) return;
-        armedFor = deadline;
         if (!deadline) {
-            timer.cancel();
+            if (armedFor) timer.cancel();
+            armedFor.reset();
             return;
         }
+        if (armedFor && *armedFor <= *deadline) return;
+        armedFor = deadline;
         timer.expires_at(*deadline);
         timer.async_wait([this](const asio::error_code& error) {
             if (error == asio::error::operation_aborted) return;

@@ -132,6 +132,8 @@ zuemu-gui opens one window per terminal. It takes the options above except --std
 --exit-at-eof, --print and --status; --duration closes the windows after MS milliseconds.
 Qt's own options go to Qt, with one dash or two, for example -platform xcb, -style fusion or
 -display :1 (the X display to open the windows on; the display size is --lcd).
+With --firmware-mode the first window starts in the firmware-loading mode and its display
+shows the upload; the windows still connect to the link.
 In a window, the PC keyboard types on the terminal's keypad (F1..F4, F5 = Fn).
 )";
 }

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "emulator/FirmwareScreen.h"
 #include "emulator/window/KeypadWidget.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/RecordView.h"
@@ -98,6 +99,7 @@ void TerminalWindow::build() {
 
     m_firmwareLabel = new QLabel(
         QStringLiteral("Aguardando upload TFTP em %1 (somente visual)").arg(ZU_IPUPGRADE), this);
+    m_firmwareLabel->setObjectName(QStringLiteral("FirmwareLabel"));
     m_firmwareLabel->setStyleSheet(QStringLiteral("color: #b35c00; font-weight: bold"));
     m_firmwareLabel->hide();
     root->addWidget(m_firmwareLabel);
@@ -269,13 +271,69 @@ void TerminalWindow::setFirmwareMode(bool on) {
     m_firmwareMode = on;
     m_firmwareLabel->setVisible(on);
     m_keypad->setEnabled(!on);
-    if (on) {
+    if (m_firmwareStatus) {
+        if (on) {
+            refreshFirmware();
+            m_firmwarePoll->start();
+        } else {
+            m_firmwarePoll->stop();
+        }
+    } else if (on) {
         LcdSnapshot snapshot;
         snapshot.lines = firmwareScreen(m_display->rows(), m_display->columns());
         m_display->setSnapshot(std::move(snapshot));
     }
     m_shownRevision = ~uint64_t{0};  // leaving the mode shows the buffer again
     refresh();
+}
+
+void TerminalWindow::setFirmwareSource(std::function<tftp::TransferStatus()> status,
+                                       const QString& where) {
+    m_firmwareStatus = std::move(status);
+    m_firmwareWhere = where;
+    if (!m_firmwarePoll) {
+        m_firmwarePoll = new QTimer(this);
+        m_firmwarePoll->setInterval(200);
+        connect(m_firmwarePoll, &QTimer::timeout, this, &TerminalWindow::refreshFirmware);
+    }
+    if (m_firmwareMode) {
+        refreshFirmware();
+        m_firmwarePoll->start();
+    }
+}
+
+void TerminalWindow::refreshFirmware() {
+    if (!m_firmwareMode || !m_firmwareStatus) return;
+    const tftp::TransferStatus status = m_firmwareStatus();
+    LcdSnapshot snapshot;
+    snapshot.lines = tftp::firmwareScreen(status, m_display->rows(), m_display->columns());
+    if (!(snapshot == m_display->snapshot())) m_display->setSnapshot(std::move(snapshot));
+    QString text;
+    using Phase = tftp::TransferStatus::Phase;
+    switch (status.phase) {
+        case Phase::Waiting:
+            text = QStringLiteral("Aguardando upload TFTP em %1").arg(m_firmwareWhere);
+            break;
+        case Phase::Receiving:
+            text = status.announced ? QStringLiteral("Recebendo firmware: %1 de %2 bytes")
+                                          .arg(status.received)
+                                          .arg(*status.announced)
+                                    : QStringLiteral("Recebendo firmware: %1 bytes").arg(status.received);
+            break;
+        case Phase::Done:
+            text = QStringLiteral("Firmware recebido: %1 bytes, CRC-32 %2")
+                       .arg(status.received)
+                       .arg(QString::fromStdString(tftp::crcText(status.crc32)));
+            break;
+        case Phase::Failed:
+            text = QStringLiteral("Falha na carga: %1").arg(QString::fromStdString(status.error));
+            break;
+    }
+    if (m_firmwareLabel->text() != text) m_firmwareLabel->setText(text);
+}
+
+QString TerminalWindow::firmwareText() const {
+    return m_firmwareLabel->text();
 }
 
 void TerminalWindow::sendBarcode() {

@@ -3,17 +3,20 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "emulator/Terminal.h"
+#include "emulator/TftpWriteServer.h"
 #include "emulator/window/PortLog.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace zu::emu {
 
@@ -39,6 +42,13 @@ public:
     // terminal waits for an upload and the keypad is off.
     void setFirmwareMode(bool on);
     bool firmwareMode() const { return m_firmwareMode; }
+    // Makes the firmware-loading mode real: `status` reads the TFTP server listening at
+    // `where` (any thread may serve it); while the mode is on, the display shows the
+    // upload's progress, then the image's size and CRC-32.
+    void setFirmwareSource(std::function<tftp::TransferStatus()> status, const QString& where);
+    // Reads the server's state into the display and the label (the poll timer's tick).
+    void refreshFirmware();
+    QString firmwareText() const;
 
     LcdDisplay* display() const { return m_display; }
     KeypadWidget* keypad() const { return m_keypad; }
@@ -66,6 +76,9 @@ private:
     Terminal& m_terminal;
     std::shared_ptr<Bridge> m_bridge;
     bool m_firmwareMode = false;
+    std::function<tftp::TransferStatus()> m_firmwareStatus;
+    QString m_firmwareWhere;
+    QTimer* m_firmwarePoll = nullptr;
     uint64_t m_shownRevision = ~uint64_t{0};
     PortLogFollower m_serialFollower;
     PortLogFollower m_parallelFollower;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "emulator/Emulator.h"
+#include "emulator/FirmwareStore.h"
+#include "emulator/TftpUdpServer.h"
 #include "emulator/window/GuiCommandLine.h"
 #include "emulator/window/TerminalWindow.h"
 
@@ -39,6 +41,27 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The firmware-loading mode: one TFTP server, shown by the first terminal's window.
+    std::unique_ptr<tftp::FirmwareStore> store;
+    std::unique_ptr<tftp::TftpUdpServer> server;
+    if (options.firmware.on) {
+        const FirmwareOptions& f = options.firmware;
+        store = std::make_unique<tftp::FirmwareStore>(f.saveFile);
+        tftp::ServerSettings settings;
+        settings.blksize = f.blksize;
+        settings.tsize = f.tsize;
+        settings.windowsize = f.windowsize;
+        settings.maxImageBytes = f.maxBytes;
+        settings.store = [s = store.get()](tftp::Bytes image) { return s->keep(std::move(image)); };
+        try {
+            server = std::make_unique<tftp::TftpUdpServer>(f.address, f.port, std::move(settings));
+        } catch (const std::runtime_error& e) {
+            std::cerr << "zuemu-gui: " << e.what() << "\n";
+            return 1;
+        }
+        std::cout << "TFTP server listening on " << f.address << ":" << server->port() << std::endl;
+    }
+
     // Qt sees the program name and its own options only; argv must outlive the application.
     std::vector<char*> qtArgv{argv[0]};
     for (auto& argument : line.qtArguments) qtArgv.push_back(argument.data());
@@ -63,6 +86,14 @@ int main(int argc, char** argv) {
             for (const auto& text : options.typed) terminal.typeKeys(text);
             for (const auto& code : options.barcodes) terminal.typeBarcode(code);
             auto window = std::make_unique<TerminalWindow>(terminal);
+            if (server && i == 0) {
+                window->setFirmwareSource(
+                    [s = server.get()] { return s->status(); },
+                    QStringLiteral("%1:%2")
+                        .arg(QString::fromStdString(options.firmware.address))
+                        .arg(server->port()));
+                window->setFirmwareMode(true);
+            }
             window->move(40 + 30 * i, 40 + 30 * i);
             window->show();
             windows.push_back(std::move(window));
@@ -74,5 +105,6 @@ int main(int argc, char** argv) {
     if (options.durationMs > 0) QTimer::singleShot(options.durationMs, &app, &QApplication::quit);
     const int rc = QApplication::exec();
     windows.clear();
+    server.reset();  // before the store it writes into
     return rc;
 }
