@@ -44,6 +44,8 @@ trap 'exit 1' INT TERM
 fail() { echo "package check FAILED: $*" >&2; exit 1; }
 pass() { echo "  ok: $*"; }
 
+# No "producer | grep -q" below: grep -q leaves at the first match, the producer then dies of
+# SIGPIPE, and pipefail turns the match into a failure now and then.
 echo "== Debian package check"
 (cd "$build" && cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack could not make the packages"; }
@@ -69,9 +71,9 @@ for f in "/usr/lib/$multiarch/libzucomm.so" /usr/include/zucomm.h; do
   grep -qxF "$f" "$work/dev.files" || fail "libzucomm-dev lacks $f"
   grep -qxF "$f" "$work/runtime.files" && fail "zuprogramas holds $f, a development file"
 done
-dpkg-deb -I "$runtime" shlibs | grep -qx "libzucomm 1 zuprogramas (>= .*)" ||
+dpkg-deb -I "$runtime" shlibs | grep -x "libzucomm 1 zuprogramas (>= .*)" >/dev/null ||
   fail "zuprogramas has no shlibs entry for libzucomm.so.1"
-dpkg-deb -f "$runtime" Depends | grep -qw libcap2-bin || fail "zuprogramas does not depend on libcap2-bin"
+dpkg-deb -f "$runtime" Depends | grep -w libcap2-bin >/dev/null || fail "zuprogramas does not depend on libcap2-bin"
 pass "package contents: programs, libzucomm.so.1, manual pages; link and header in libzucomm-dev"
 
 echo "== lintian"
@@ -95,11 +97,11 @@ for p in zutftp zuemu zuemu-gui; do
 done
 pass "ZuProgramas has cap_net_bind_service=ep; zutftp, zuemu, zuemu-gui have none"
 for p in ZuProgramas zutftp zuemu zuemu-gui; do
-  readelf -d "/usr/bin/$p" | grep -qE 'RPATH|RUNPATH' && fail "/usr/bin/$p has an RPATH"
+  readelf -d "/usr/bin/$p" | grep -E 'RPATH|RUNPATH' >/dev/null && fail "/usr/bin/$p has an RPATH"
 done
-readelf -d "/usr/lib/$multiarch/libzucomm.so.1" | grep -q 'Library soname: \[libzucomm.so.1\]' ||
+readelf -d "/usr/lib/$multiarch/libzucomm.so.1" | grep 'Library soname: \[libzucomm.so.1\]' >/dev/null ||
   fail "libzucomm.so.1 lacks its SONAME"
-ldconfig -p | grep -qE "libzucomm\.so\.1 .*=> (/usr)?/lib/$multiarch/libzucomm\.so\.1\$" ||
+ldconfig -p | grep -E "libzucomm\.so\.1 .*=> (/usr)?/lib/$multiarch/libzucomm\.so\.1\$" >/dev/null ||
   fail "the loader's cache does not know libzucomm.so.1"
 pass "no RPATH; libzucomm.so.1 has its SONAME and is in the loader's cache"
 
@@ -172,7 +174,7 @@ int main(void) {
 }
 C
 cc -Wall -Werror -o "$work/probe" "$work/probe.c" -lzucomm || fail "cannot build against libzucomm"
-readelf -d "$work/probe" | grep -q 'Shared library: \[libzucomm.so.1\]' ||
+readelf -d "$work/probe" | grep 'Shared library: \[libzucomm.so.1\]' >/dev/null ||
   fail "a program built against libzucomm does not ask for libzucomm.so.1"
 port=$(ZUCOMM_PORT=0 ZUCOMM_BIND=127.0.0.1 "$work/probe") || fail "the probe could not open the link"
 [ "$port" -gt 0 ] 2>/dev/null || fail "the probe's link reports port '$port'"
@@ -186,6 +188,6 @@ for f in $(cat "$work/runtime.files" "$work/dev.files"); do
   [ -f "$f" ] || [ -L "$f" ] || continue
   fail "$f is left after the packages were removed"
 done
-ldconfig -p | grep -q libzucomm && fail "the loader's cache still lists libzucomm"
+ldconfig -p | grep libzucomm >/dev/null && fail "the loader's cache still lists libzucomm"
 pass "packages removed; no file of theirs is left"
 echo "== Debian package check passed"
