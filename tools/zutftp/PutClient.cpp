@@ -1,5 +1,6 @@
 #include "tools/zutftp/PutClient.h"
 
+#include <algorithm>
 #include <array>
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
@@ -11,14 +12,20 @@
 #include <memory>
 #include <system_error>
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
 namespace zu::tftp {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A UDP socket with a receive that gives up after a time-out (Asio's blocking-with-timeout
-// pattern: run the context for at most the time-out, then cancel).
+// A UDP socket with a receive that gives up after a time-out. The wait is one poll() on the
+// socket (WSAPoll on Windows) and the receive a plain recvfrom: in lock-step with a fast
+// server every block waits for one answer, and running an Asio context with a timer for each
+// of them cost a quarter of the time per block.
 class TimedSocket {
 public:
     explicit TimedSocket(const asio::ip::udp& protocol) : m_socket(m_io) {
@@ -33,25 +40,34 @@ public:
 
     // Returns the datagram's size, or nothing when the time-out ran out first.
     std::optional<std::size_t> receive(Endpoint& from, Clock::duration timeout, std::error_code& ec) {
-        std::optional<std::size_t> got;
         ec.clear();
-        m_socket.async_receive_from(asio::buffer(m_buffer), from,
-                                    [&](const std::error_code& e, std::size_t n) {
-                                        if (!e) got = n;
-                                        else if (e != asio::error::operation_aborted) ec = e;
-                                    });
-        m_io.restart();
-        m_io.run_for(timeout);
-        if (!m_io.stopped()) {
-            m_socket.cancel();
-            m_io.run();
-        }
-        return got;
+        if (!readable(timeout)) return std::nullopt;
+        const std::size_t n = m_socket.receive_from(asio::buffer(m_buffer), from, 0, ec);
+        if (ec) return std::nullopt;
+        return n;
     }
 
     std::span<const uint8_t> data(std::size_t n) const { return {m_buffer.data(), n}; }
 
 private:
+    // Whether a datagram (or an error to report) waits, within the time-out. Rounded up to
+    // whole milliseconds, so a remainder below one does not spin.
+    bool readable(Clock::duration timeout) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+        const int wait = static_cast<int>(std::clamp<long long>(ms, 0, 60 * 60 * 1000));
+#ifdef _WIN32
+        WSAPOLLFD p{};
+        p.fd = m_socket.native_handle();
+        p.events = POLLRDNORM;
+        return ::WSAPoll(&p, 1, wait) > 0;
+#else
+        pollfd p{};
+        p.fd = m_socket.native_handle();
+        p.events = POLLIN;
+        return ::poll(&p, 1, wait) > 0;  // EINTR counts as nothing yet: the caller loops
+#endif
+    }
+
     asio::io_context m_io;
     asio::ip::udp::socket m_socket;
     std::array<uint8_t, 65536> m_buffer{};
