@@ -62,7 +62,8 @@ for p in $HPA_PORT $EMU_PORT $OLD_PORT; do wait_bound "$p"; done
 via_relay() {  # server port, rtt ms
     PORT=$1
     [ "$2" = 0 ] && return
-    out="$WORK/relay.$1.$2"
+    RELAYS=$((RELAYS + 1))
+    out="$WORK/relay.$RELAYS"  # a new file each time: an old one would give an old port
     "$RELAY" --server-port "$1" --delay-us $(($2 * 500)) --max-seconds 1800 > "$out" 2>&1 &
     PIDS="$PIDS $!"
     tries=0
@@ -73,6 +74,7 @@ via_relay() {  # server port, rtt ms
     PORT=$(head -n 1 "$out")
 }
 
+RELAYS=0
 now() { date +%s.%N; }
 
 # name, file, where the server writes it, baseline seconds (or -), command...

@@ -13,7 +13,8 @@
 #include <system_error>
 
 #ifndef _WIN32
-#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #endif
 
 namespace zu::tftp {
@@ -22,10 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A UDP socket with a receive that gives up after a time-out. The wait is one poll() on the
-// socket (WSAPoll on Windows) and the receive a plain recvfrom: in lock-step with a fast
-// server every block waits for one answer, and running an Asio context with a timer for each
-// of them cost a quarter of the time per block.
+// A UDP socket with a receive that gives up after a time-out: in lock-step with a fast server
+// every block waits for one answer, so the wait is one system call where it can be (a
+// blocking recvfrom with SO_RCVTIMEO; WSAPoll then recvfrom on Windows). Running an Asio
+// context with a timer for each answer cost a quarter of the time per block.
 class TimedSocket {
 public:
     explicit TimedSocket(const asio::ip::udp& protocol) : m_socket(m_io) {
@@ -41,32 +42,61 @@ public:
     // Returns the datagram's size, or nothing when the time-out ran out first.
     std::optional<std::size_t> receive(Endpoint& from, Clock::duration timeout, std::error_code& ec) {
         ec.clear();
+#ifdef _WIN32
         if (!readable(timeout)) return std::nullopt;
         const std::size_t n = m_socket.receive_from(asio::buffer(m_buffer), from, 0, ec);
         if (ec) return std::nullopt;
         return n;
+#else
+        // One blocking recvfrom bounded by the socket's receive time-out, which is set only when
+        // it changes: in lock-step every block waits the same full time-out, so never.
+        if (!setReceiveTimeout(timeout, ec)) return std::nullopt;
+        socklen_t length = static_cast<socklen_t>(from.capacity());
+        const ssize_t n = ::recvfrom(m_socket.native_handle(), m_buffer.data(), m_buffer.size(), 0,
+                                     from.data(), &length);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                ec = std::error_code(errno, std::system_category());
+            return std::nullopt;
+        }
+        from.resize(length);
+        return static_cast<std::size_t>(n);
+#endif
     }
 
     std::span<const uint8_t> data(std::size_t n) const { return {m_buffer.data(), n}; }
 
 private:
-    // Whether a datagram (or an error to report) waits, within the time-out. Rounded up to
-    // whole milliseconds, so a remainder below one does not spin.
-    bool readable(Clock::duration timeout) {
+    static int wholeMilliseconds(Clock::duration timeout) {
+        // Rounded up, so a remainder below one millisecond does not spin.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-        const int wait = static_cast<int>(std::clamp<long long>(ms, 0, 60 * 60 * 1000));
+        return static_cast<int>(std::clamp<long long>(ms, 1, 60 * 60 * 1000));
+    }
+
 #ifdef _WIN32
+    // Whether a datagram (or an error to report) waits, within the time-out.
+    bool readable(Clock::duration timeout) {
         WSAPOLLFD p{};
         p.fd = m_socket.native_handle();
         p.events = POLLRDNORM;
-        return ::WSAPoll(&p, 1, wait) > 0;
-#else
-        pollfd p{};
-        p.fd = m_socket.native_handle();
-        p.events = POLLIN;
-        return ::poll(&p, 1, wait) > 0;  // EINTR counts as nothing yet: the caller loops
-#endif
+        return ::WSAPoll(&p, 1, wholeMilliseconds(timeout)) > 0;
     }
+#else
+    bool setReceiveTimeout(Clock::duration timeout, std::error_code& ec) {
+        const int ms = wholeMilliseconds(timeout);
+        if (ms == m_receiveTimeoutMs) return true;
+        timeval tv{};
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+        if (::setsockopt(m_socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+            ec = std::error_code(errno, std::system_category());
+            return false;
+        }
+        m_receiveTimeoutMs = ms;
+        return true;
+    }
+    int m_receiveTimeoutMs = -1;
+#endif
 
     asio::io_context m_io;
     asio::ip::udp::socket m_socket;
