@@ -7,8 +7,8 @@
 #   bench/run_all.sh [-o OUT (bench-results)] [-b BUILD (build-release)] [-s SOAK_SECONDS (120)]
 #                    [-f FUZZ_SECONDS (60)] [-x] [PROGRAM...]
 #
-# -x skips the programs that need root (the TFTP comparisons, which also need tftpd-hpa and
-# tftp-hpa). With PROGRAM names only those run.
+# -x skips what needs root (the TFTP comparison, which also needs tftpd-hpa and tftp-hpa).
+# With PROGRAM names only those run.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/bench-results"
@@ -66,7 +66,6 @@ run startup_xvfb "$root/bench/startup_xvfb.sh" -e "$bin/ZuProgramas"
 run soak_driver "$bin/soak_driver" --seconds "$soak"
 run fuzz "$root/bench/fuzz.sh" -t "$fuzz"
 if [ "$skip_root" = 0 ] && [ "$(id -u)" = 0 ]; then
-  run tftp_compare "$root/bench/tftp_compare.sh" "$bin/zutftp"
   run tftp_relay_compare "$root/bench/tftp_relay_compare.sh" "$build"
 fi
 echo "results in $out"
