@@ -8,6 +8,11 @@
 # Included at the end of the root CMakeLists.txt, after every target exists. Install rules
 # that name no component belong to the runtime package (CMAKE_INSTALL_DEFAULT_COMPONENT_NAME).
 
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/WindowsPackaging.cmake)
+  return()
+endif()
+
 # The library goes to the system's library folder (lib/x86_64-linux-gnu on Debian), where
 # the loader finds it without an RPATH, also for a program that runs with a capability.
 # A value given on the command line is kept; GNUInstallDirs' own guess for a /usr/local

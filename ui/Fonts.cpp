@@ -19,7 +19,7 @@ const QStringList kFontFolders = {QStringLiteral("/usr/share/wine/fonts"),
 int g_msSansSerifStretch = QFont::Unstretched;
 
 // Loads every font file whose name matches one of the patterns; the ids of those loaded.
-QList<int> loadFontFiles(const QStringList& patterns) {
+[[maybe_unused]] QList<int> loadFontFiles(const QStringList& patterns) {
     QList<int> ids;
     for (const QString& folder : kFontFolders) {
         QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
@@ -34,7 +34,7 @@ QList<int> loadFontFiles(const QStringList& patterns) {
 
 // Wine's "MS Sans Serif" file holds one bitmap size only: it ignores pixel sizes and bold.
 // Use it only when it scales; otherwise drop it so the substitutes below take its place.
-bool loadScalableMsSansSerif() {
+[[maybe_unused]] bool loadScalableMsSansSerif() {
     const QList<int> ids = loadFontFiles({QStringLiteral("ms_sans_serif*.ttf")});
     if (ids.isEmpty()) return false;
     if (QFontDatabase::isSmoothlyScalable(kMsSansSerif)) return true;
@@ -42,7 +42,7 @@ bool loadScalableMsSansSerif() {
     return false;
 }
 
-bool hasFamily(const QString& family) { return QFontDatabase::families().contains(family); }
+[[maybe_unused]] bool hasFamily(const QString& family) { return QFontDatabase::families().contains(family); }
 
 }  // namespace
 
@@ -61,6 +61,13 @@ QFont msSansSerif(int pixelSize, bool bold) { return pixelFont(kMsSansSerif, pix
 QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixelSize, bold); }
 
 void registerFonts() {
+#ifdef Q_OS_WIN
+    // Windows has the real families. "MS Sans Serif" is a bitmap face that Qt does not scale;
+    // "Microsoft Sans Serif" is its TrueType twin with the same widths, so nothing is narrowed.
+    if (!QFontDatabase::isSmoothlyScalable(kMsSansSerif))
+        QFont::insertSubstitutions(kMsSansSerif, {QStringLiteral("Microsoft Sans Serif"),
+                                                  QStringLiteral("Tahoma"), QStringLiteral("Arial")});
+#else
     const bool realMsSansSerif = hasFamily(kMsSansSerif) ? QFontDatabase::isSmoothlyScalable(kMsSansSerif)
                                                          : loadScalableMsSansSerif();
     if (!realMsSansSerif) {
@@ -75,6 +82,7 @@ void registerFonts() {
         QFont::insertSubstitutions(kComicSansMs,
                                    {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
     }
+#endif
 }
 
 void applyLook() {
