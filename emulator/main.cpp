@@ -1,6 +1,8 @@
 // zuemu: runs emulated terminals from the command line (see zuemu --help).
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <condition_variable>
 #include <memory>
@@ -308,6 +310,18 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
     std::signal(SIGINT, onSignal);  // Ctrl+C in the console
     std::signal(SIGTERM, onSignal);
+    // The screens are the same bytes as on Linux: UTF-8, bare line feeds; a console shows them
+    // as UTF-8 while the program runs.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const UINT consolePage = ::GetConsoleOutputCP();
+    if (consolePage != 0) ::SetConsoleOutputCP(CP_UTF8);
+    struct RestorePage {
+        UINT page;
+        ~RestorePage() {
+            if (page != 0) ::SetConsoleOutputCP(page);
+        }
+    } restorePage{consolePage};
 #else
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -4,50 +4,14 @@
 
 #include <windows.h>
 
+#include "tests/zutftp/WindowsCommandLine.h"
+
 #include <stdexcept>
 #include <thread>
 
 namespace zu::test {
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                        static_cast<int>(utf8.size()), nullptr, 0);
-    if (n <= 0) throw std::runtime_error("argument is not UTF-8: " + utf8);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
-
-// Quotes one argument so that the C runtime's parser gives it back unchanged.
-void appendQuoted(std::wstring& line, const std::wstring& arg) {
-    if (!line.empty()) line += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += arg;
-        return;
-    }
-    line += L'"';
-    for (auto it = arg.begin();; ++it) {
-        size_t backslashes = 0;
-        while (it != arg.end() && *it == L'\\') {
-            ++it;
-            ++backslashes;
-        }
-        if (it == arg.end()) {
-            line.append(backslashes * 2, L'\\');
-            break;
-        }
-        if (*it == L'"') {
-            line.append(backslashes * 2 + 1, L'\\');
-        } else {
-            line.append(backslashes, L'\\');
-        }
-        line += *it;
-    }
-    line += L'"';
-}
 
 // A pipe whose write end the child inherits.
 struct Pipe {
@@ -79,9 +43,7 @@ std::string drain(HANDLE handle) {
 }  // namespace
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args) {
-    std::wstring line;
-    appendQuoted(line, wide(program));
-    for (const auto& a : args) appendQuoted(line, wide(a));
+    std::wstring line = commandLineOf(program, args);
 
     Pipe out, err;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -94,7 +56,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     si.hStdOutput = out.write;
     si.hStdError = err.write;
     PROCESS_INFORMATION pi{};
-    const std::wstring application = wide(program);
+    const std::wstring application = wideOf(program);
     const BOOL started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                                           CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
     if (nul != INVALID_HANDLE_VALUE) ::CloseHandle(nul);
