@@ -15,6 +15,20 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # operator new what others free with free(). One allocator everywhere.
 add_compile_definitions(ASIO_STANDALONE ASIO_DISABLE_STD_ALIGNED_ALLOC)
 
+# Windows: the programs, zucomm.dll and the tests carry their C++ runtime (libstdc++, libgcc,
+# winpthread) inside, so they run without MinGW's DLLs beside them.
+if(WIN32)
+  # Winsock for every target that uses Asio; Windows 10 is the oldest system served.
+  add_compile_definitions(_WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX)
+  link_libraries(ws2_32 mswsock)
+endif()
+if(MINGW)
+  option(ZU_STATIC_RUNTIME "Link the MinGW runtime statically" ON)
+  if(ZU_STATIC_RUNTIME)
+    add_link_options(-static)
+  endif()
+endif()
+
 if(ZU_SANITIZE)
   string(REPLACE ";" "," _zu_san "${ZU_SANITIZE}")
   add_compile_options(-fsanitize=${_zu_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,6 +1,16 @@
 // zuemu: runs emulated terminals from the command line (see zuemu --help).
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -30,6 +40,59 @@ void onSignal(int) {
 
 using namespace zu::emu;
 using Clock = std::chrono::steady_clock;
+
+// Standard input, waited for at most a moment so the screen keeps being reported.
+// read() gives the bytes that came, an empty text when none came in time, nullopt at the end.
+#if defined(_WIN32)
+// Windows cannot wait on a pipe or a console with a time-out: a thread reads and hands over.
+class Input {
+public:
+    Input() : m_shared(std::make_shared<Shared>()) {
+        std::thread([shared = m_shared] {
+            char buffer[4096];
+            for (;;) {
+                const int n = ::_read(0, buffer, sizeof buffer);
+                std::lock_guard lock(shared->mutex);
+                if (n > 0) shared->bytes.append(buffer, static_cast<size_t>(n));
+                else shared->ended = true;
+                shared->changed.notify_one();
+                if (n <= 0) return;
+            }
+        }).detach();  // may stay blocked in _read until the process ends
+    }
+
+    std::optional<std::string> read(std::chrono::milliseconds wait) {
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->changed.wait_for(lock, wait, [&] { return !m_shared->bytes.empty() || m_shared->ended; });
+        std::string bytes;
+        bytes.swap(m_shared->bytes);
+        if (bytes.empty() && m_shared->ended) return std::nullopt;
+        return bytes;
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string bytes;
+        bool ended = false;
+    };
+    std::shared_ptr<Shared> m_shared;
+};
+#else
+class Input {
+public:
+    std::optional<std::string> read(std::chrono::milliseconds wait) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return std::string();
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+        if (n < 0 && errno == EINTR) return std::string();
+        return std::nullopt;
+    }
+};
+#endif
 
 std::string readRecordFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -134,15 +197,15 @@ int run(const CliOptions& options) {
     std::string pending;
     bool inputOpen = options.readStdin;
     bool quit = false;
+    std::optional<Input> input;
+    if (inputOpen) input.emplace();
     while (!g_stop && !quit) {
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        const int ready = poll(&fd, inputOpen ? 1 : 0, 50);
-        if (ready > 0 && inputOpen) {
-            char buffer[4096];
-            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n > 0) {
-                pending.append(buffer, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+        if (!inputOpen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } else {
+            if (const auto bytes = input->read(std::chrono::milliseconds(50))) {
+                pending += *bytes;
+            } else {
                 inputOpen = false;
                 if (!pending.empty()) pending += '\n';
                 if (options.exitAtEof) quit = true;
@@ -244,11 +307,28 @@ int main(int argc, char** argv) {
         std::cout << cliHelp();
         return 0;
     }
+#if defined(_WIN32)
+    std::signal(SIGINT, onSignal);  // Ctrl+C in the console
+    std::signal(SIGTERM, onSignal);
+    // The screens are the same bytes as on Linux: UTF-8, bare line feeds; a console shows them
+    // as UTF-8 while the program runs.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const UINT consolePage = ::GetConsoleOutputCP();
+    if (consolePage != 0) ::SetConsoleOutputCP(CP_UTF8);
+    struct RestorePage {
+        UINT page;
+        ~RestorePage() {
+            if (page != 0) ::SetConsoleOutputCP(page);
+        }
+    } restorePage{consolePage};
+#else
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     try {
         if (options.firmware.on) return runFirmware(options);
         return run(options);

@@ -13,7 +13,8 @@ namespace zu::comm {
 void makeNotInheritable(asio::ip::tcp::socket::native_handle_type handle)
 {
 #if defined(_WIN32)
-    ::SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+    const SOCKET socket = handle;  // Asio's handle type converts to the plain SOCKET
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
 #else
     const int flags = ::fcntl(handle, F_GETFD);
     if (flags >= 0)

@@ -26,7 +26,14 @@ bool Server::bindAndListen(std::error_code& ec)
     openNotInheritable(m_acceptor, ec);
     if (ec)
         return false;
+#if defined(_WIN32)
+    // Windows' SO_REUSEADDR would let this socket share a port another program listens on
+    // (and let others take ours); exclusive use instead. Windows rebinds a port with
+    // connections in TIME_WAIT without it.
+    m_acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), ec);
+#else
     m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+#endif
     if (!ec)
         m_acceptor.bind(asio::ip::tcp::endpoint(address, m_context.settings.port), ec);
     if (!ec)
@@ -63,6 +70,24 @@ void Server::stop()
         m_thread.join();
 }
 
+#if defined(_WIN32)
+// Windows' completion ports accept directly (AcceptEx): a readiness wait on the listener is
+// not reported there. The new socket is marked not inheritable as soon as it is handed over.
+void Server::waitForConnection()
+{
+    m_acceptor.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
+        if (ec == asio::error::operation_aborted)
+            return;
+        if (ec) {
+            retryLater();
+            return;
+        }
+        makeNotInheritable(socket.native_handle());
+        startConnection(std::move(socket));
+        waitForConnection();
+    });
+}
+#else
 void Server::waitForConnection()
 {
     m_acceptor.async_wait(asio::ip::tcp::acceptor::wait_read, [this](const std::error_code& ec) {
@@ -83,17 +108,23 @@ void Server::acceptReady()
         if (ec == asio::error::would_block || ec == asio::error::try_again)
             break;
         if (ec) {
-            // Out of descriptors or memory: try again a little later instead of spinning.
-            m_retryTimer.expires_after(std::chrono::milliseconds(100));
-            m_retryTimer.async_wait([this](const std::error_code& wait) {
-                if (!wait)
-                    waitForConnection();
-            });
+            retryLater();
             return;
         }
         startConnection(std::move(socket));
     }
     waitForConnection();
+}
+#endif
+
+void Server::retryLater()
+{
+    // Out of descriptors or memory: try again a little later instead of spinning.
+    m_retryTimer.expires_after(std::chrono::milliseconds(100));
+    m_retryTimer.async_wait([this](const std::error_code& wait) {
+        if (!wait)
+            waitForConnection();
+    });
 }
 
 void Server::startConnection(asio::ip::tcp::socket socket)

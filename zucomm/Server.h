@@ -35,6 +35,7 @@ private:
     bool bindAndListen(std::error_code& ec);
     void waitForConnection();
     void acceptReady();
+    void retryLater();
     void startConnection(asio::ip::tcp::socket socket);
 
     // Declared first so that it outlives the io_context, whose destruction ends the

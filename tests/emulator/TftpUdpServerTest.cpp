@@ -152,6 +152,7 @@ TEST_F(UdpServer, RollsOverBlockNumbersAndWritesOnlyTheFileNamedOnItsCommandLine
     EXPECT_EQ(settled().phase, TransferStatus::Phase::Done);
     std::ifstream in(target, std::ios::binary);
     const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();  // Windows removes no open file
     EXPECT_EQ(written, file);
     EXPECT_FALSE(std::filesystem::exists(dir.parent_path().parent_path() / "escape.bin"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),

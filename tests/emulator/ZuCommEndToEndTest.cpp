@@ -8,10 +8,13 @@
 #include "emulator/ConfigRecord.h"
 #include "emulator/Emulator.h"
 #include "link/zucomm.h"
+#include "tests/link/Environment.h"
 
 namespace zu::emu {
 namespace {
 
+using zu::test::setEnv;
+using zu::test::unsetEnv;
 using test::waitFor;
 
 std::string textOf(const ZuText out) {
@@ -27,9 +30,9 @@ std::string idInfo(uint8_t slot) {
 class ZuCommEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("ZUCOMM_PORT", "0", 1);
-        ::setenv("ZUCOMM_BIND", "127.0.0.1", 1);
-        ::setenv("ZUCOMM_SLOTS", "4", 1);
+        setEnv("ZUCOMM_PORT", "0");
+        setEnv("ZUCOMM_BIND", "127.0.0.1");
+        setEnv("ZUCOMM_SLOTS", "4");
         ASSERT_NE(ConfigZu(0, 0), 0);
         ZuText out;
         ZuPorta(out);
@@ -39,7 +42,7 @@ protected:
     void TearDown() override {
         m_emulator.reset();
         ZuClose();
-        for (const char* name : {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS"}) ::unsetenv(name);
+        for (const char* name : {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS"}) unsetEnv(name);
     }
 
     Terminal& start(int number, Display display = Display::D16x2) {

@@ -1,9 +1,13 @@
 // The zuemu program as a user runs it, against a fake host on 127.0.0.1.
+#if defined(_WIN32)
+#include "tests/emulator/WindowsChild.h"
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,26 @@ using proto::FrameType;
 using test::FakeHost;
 using test::waitFor;
 
+#if defined(_WIN32)
+// zuemu with its standard input, output and error on pipes.
+class Zuemu {
+public:
+    explicit Zuemu(const std::vector<std::string>& args) : m_child(ZUEMU_PATH, args) {}
+
+    void write(const std::string& text) { ASSERT_TRUE(m_child.write(text)); }
+    void closeInput() { m_child.closeInput(); }
+
+    const std::string& out() { return m_out = m_child.out(); }
+    const std::string& err() { return m_err = m_child.err(); }
+
+    // The exit status once the program has ended within the bound; -1 otherwise.
+    int exitStatus() { return m_child.waitExit(std::chrono::seconds(10)).value_or(-1); }
+
+private:
+    zu::test::WindowsChild m_child;
+    std::string m_out, m_err;
+};
+#else
 // zuemu with its standard input, output and error on pipes.
 class Zuemu {
 public:
@@ -97,6 +121,7 @@ private:
     bool m_exited = false;
     int m_status = -1;
 };
+#endif
 
 // The payloads of the KEYS frames: one a key press, one a barcode.
 std::vector<std::string> keysOf(const FakeHost& host, int connection) {
@@ -144,8 +169,10 @@ TEST(ZuemuCli, RunsManyTerminalsAndEndsOnSigterm) {
     EXPECT_EQ(numbers, (std::set<int>{250, 251, 252}));
     EXPECT_TRUE(waitFor([&] { return zuemu.err().find("[252] connected, slot 0") != std::string::npos; }))
         << zuemu.err();
+#if !defined(_WIN32)  // Windows has no SIGTERM to send: there the program ends on Ctrl+C in its console
     zuemu.signal(SIGTERM);
     EXPECT_EQ(zuemu.exitStatus(), 0);
+#endif
     EXPECT_EQ(zuemu.out(), "");
 }
 

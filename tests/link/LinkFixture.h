@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Environment.h"
 #include "TestPeer.h"
 #include "link/zucomm.h"
 #include "protocol/Frame.h"
@@ -76,21 +77,21 @@ protected:
         ZuClose();
         for (const char* name : {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS", "ZUCOMM_HELLO_MS",
                                  "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS"})
-            ::unsetenv(name);
+            unsetEnv(name);
     }
 
     static void setOrUnset(const char* name, const char* value)
     {
         if (value)
-            ::setenv(name, value, 1);
+            setEnv(name, value);
         else
-            ::unsetenv(name);
+            unsetEnv(name);
     }
 
     void open(Options options = {})
     {
-        ::setenv("ZUCOMM_PORT", "0", 1);
-        ::setenv("ZUCOMM_BIND", "127.0.0.1", 1);
+        setEnv("ZUCOMM_PORT", "0");
+        setEnv("ZUCOMM_BIND", "127.0.0.1");
         setOrUnset("ZUCOMM_SLOTS", options.slots);
         setOrUnset("ZUCOMM_HELLO_MS", options.helloMs);
         setOrUnset("ZUCOMM_HEARTBEAT_MS", options.heartbeatMs);

@@ -1,11 +1,13 @@
 // Opening, closing and settings of the link; what a closed link answers.
-#include <arpa/inet.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <asio/ip/tcp.hpp>
 #include <climits>
 
 #include "LinkFixture.h"
@@ -88,17 +90,12 @@ TEST_F(LinkTest, SlotCountSettingFallsBackToTheDefaultWhenUnusable)
 
 TEST_F(LinkTest, OpenFailsWhenItCannotListen)
 {
-    // A port somebody else listens on.
-    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(other, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(other, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(other, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string takenPort = std::to_string(ntohs(address.sin_port));
+    // A port somebody else listens on, with no address-sharing option of its own.
+    asio::io_context io;
+    asio::ip::tcp::acceptor other(io, asio::ip::tcp::v4());
+    other.bind({asio::ip::make_address_v4("127.0.0.1"), 0});
+    other.listen(1);
+    const std::string takenPort = std::to_string(other.local_endpoint().port());
 
     struct Case {
         const char* port;
@@ -114,13 +111,13 @@ TEST_F(LinkTest, OpenFailsWhenItCannotListen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.port) + " " + c.bind);
-        ::setenv("ZUCOMM_PORT", c.port, 1);
-        ::setenv("ZUCOMM_BIND", c.bind, 1);
+        setEnv("ZUCOMM_PORT", c.port);
+        setEnv("ZUCOMM_BIND", c.bind);
         EXPECT_EQ(ConfigZu(0, 0), 0);
         expectInert();
         ZuClose();
     }
-    ::close(other);
+    other.close();
 
     // Nothing is left half open: the next open with good settings works.
     open();
@@ -128,6 +125,14 @@ TEST_F(LinkTest, OpenFailsWhenItCannotListen)
     EXPECT_EQ(join(peer, 9), 0);
 }
 
+#if defined(_WIN32)
+int openDescriptors()
+{
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+}
+#else
 int openDescriptors()
 {
     int count = 0;
@@ -138,6 +143,7 @@ int openDescriptors()
         ::closedir(dir);
     return count;
 }
+#endif
 
 TEST_F(LinkTest, ReopensAfreshManyTimes)
 {
@@ -158,6 +164,8 @@ TEST_F(LinkTest, ReopensAfreshManyTimes)
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
+#if defined(__linux__)
+// Every socket of the process, whoever opened it (NoInheritTest checks each way in on Windows).
 TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses)
 {
     open();
@@ -178,6 +186,7 @@ TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses)
     ::closedir(dir);
     EXPECT_GE(sockets, 3);  // the listener, the accepted socket, the peer
 }
+#endif
 
 }  // namespace
 }  // namespace zu::test

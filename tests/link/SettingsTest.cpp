@@ -3,10 +3,14 @@
 
 #include <cstdlib>
 
+#include "Environment.h"
 #include "zucomm/Settings.h"
 
 namespace zu::comm {
 namespace {
+
+using zu::test::setEnv;
+using zu::test::unsetEnv;
 
 TEST(Settings, DecimalSettingsAcceptOnlyPlainDigitsInRange)
 {
@@ -31,7 +35,7 @@ protected:
     void TearDown() override
     {
         for (const char* name : kNames)
-            ::unsetenv(name);
+            unsetEnv(name);
     }
     static constexpr const char* kNames[] = {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS", "ZUCOMM_HELLO_MS",
                                              "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS"};
@@ -39,14 +43,14 @@ protected:
 
 TEST_F(EnvironmentTest, EmptyPortAndBindCountAsUnset)
 {
-    ::setenv("ZUCOMM_PORT", "", 1);
-    ::setenv("ZUCOMM_BIND", "", 1);
+    setEnv("ZUCOMM_PORT", "");
+    setEnv("ZUCOMM_BIND", "");
     const auto s = settingsFromEnvironment();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->port, Settings::kDefaultPort);
     EXPECT_EQ(s->bindAddress, "0.0.0.0");
 
-    ::setenv("ZUCOMM_PORT", " ", 1);  // not empty, not a number: the link does not open
+    setEnv("ZUCOMM_PORT", " ");  // not empty, not a number: the link does not open
     EXPECT_FALSE(settingsFromEnvironment());
 }
 
@@ -65,9 +69,9 @@ TEST_F(EnvironmentTest, GraceTakesZeroToOneMinuteElseTheDefault)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(unset)");
         if (c.text)
-            ::setenv("ZUCOMM_GRACE_MS", c.text, 1);
+            setEnv("ZUCOMM_GRACE_MS", c.text);
         else
-            ::unsetenv("ZUCOMM_GRACE_MS");
+            unsetEnv("ZUCOMM_GRACE_MS");
         const auto s = settingsFromEnvironment();
         ASSERT_TRUE(s);
         EXPECT_EQ(s->grace, c.grace);

@@ -1,18 +1,50 @@
 #include "TestPeer.h"
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <cerrno>
+#include <mutex>
 #include <thread>
 
 #include "protocol/Payloads.h"
 
 namespace zu::test {
+
+namespace {
+
+#if defined(_WIN32)
+// Winsock must be started once per process before the first socket.
+void startSockets()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+    });
+}
+constexpr int kNoSignal = 0;  // Windows raises no signal on a broken connection
+int closeSocket(SOCKET s) { return ::closesocket(s); }
+int pollOne(pollfd& p, int timeoutMs) { return ::WSAPoll(&p, 1, timeoutMs); }
+bool interrupted() { return false; }
+#else
+void startSockets() {}
+constexpr int kNoSignal = MSG_NOSIGNAL;
+int closeSocket(int s) { return ::close(s); }
+int pollOne(pollfd& p, int timeoutMs) { return ::poll(&p, 1, timeoutMs); }
+bool interrupted() { return errno == EINTR; }
+#endif
+
+}  // namespace
 
 TestPeer::~TestPeer()
 {
@@ -25,11 +57,16 @@ bool TestPeer::connect(uint16_t port, const char* localIp)
     m_closed = false;
     m_decoder.reset();
     m_raw.clear();
+    startSockets();
+#if defined(_WIN32)
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+#else
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_fd < 0)
+#endif
+    if (m_fd == kNoSocket)
         return false;
     const int one = 1;
-    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
     if (localIp) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -46,12 +83,13 @@ bool TestPeer::connect(uint16_t port, const char* localIp)
 
 bool TestPeer::sendBytes(std::span<const uint8_t> bytes)
 {
-    if (m_fd < 0)
+    if (m_fd == kNoSocket)
         return false;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        const auto n = ::send(m_fd, reinterpret_cast<const char*>(bytes.data()) + sent,
+                              static_cast<int>(bytes.size() - sent), kNoSignal);
+        if (n < 0 && interrupted())
             continue;
         if (n <= 0)
             return false;
@@ -85,14 +123,14 @@ bool TestPeer::sendData(std::span<const uint8_t> bytes)
 
 bool TestPeer::fill(std::chrono::milliseconds timeout)
 {
-    if (m_fd < 0 || m_closed)
+    if (m_fd == kNoSocket || m_closed)
         return false;
     pollfd p{m_fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+    const int ready = pollOne(p, static_cast<int>(timeout.count()));
     if (ready <= 0)
         return false;
-    uint8_t buffer[4096];
-    const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+    char buffer[4096];
+    const auto n = ::recv(m_fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
         m_closed = true;
         return false;
@@ -156,17 +194,17 @@ bool TestPeer::waitClosed(std::chrono::milliseconds timeout)
 
 void TestPeer::close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_fd != kNoSocket) {
+        closeSocket(m_fd);
+        m_fd = kNoSocket;
     }
 }
 
 void TestPeer::reset()
 {
-    if (m_fd >= 0) {
+    if (m_fd != kNoSocket) {
         linger l{1, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
         close();
     }
 }

@@ -49,7 +49,14 @@ private:
     // Reads what is available within the time into the decoder; false on close or time-out.
     bool fill(std::chrono::milliseconds timeout);
 
-    int m_fd = -1;
+#if defined(_WIN32)
+    using Socket = std::uintptr_t;  // SOCKET
+    static constexpr Socket kNoSocket = ~Socket{0};
+#else
+    using Socket = int;
+    static constexpr Socket kNoSocket = -1;
+#endif
+    Socket m_fd = kNoSocket;
     bool m_closed = false;
     proto::FrameDecoder m_decoder;
     std::vector<uint8_t> m_raw;  // bytes read by fill(), not yet taken by readBytes or the decoder

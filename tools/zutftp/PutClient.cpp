@@ -12,6 +12,8 @@
 #include <memory>
 #include <system_error>
 
+#include "tools/zutftp/Utf8Path.h"
+
 #ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -149,7 +151,7 @@ std::string formatSeconds(std::chrono::duration<double> d) {
 }  // namespace
 
 std::string remoteNameOf(const std::string& localPath) {
-    return std::filesystem::path(localPath).filename().string();
+    return utf8Of(pathFromUtf8(localPath).filename());
 }
 
 PutResult putFile(const std::string& host, const std::string& localPath,
@@ -158,7 +160,7 @@ PutResult putFile(const std::string& host, const std::string& localPath,
     const auto started = Clock::now();
 
     std::error_code fsError;
-    const std::filesystem::path path(localPath);
+    const std::filesystem::path path = pathFromUtf8(localPath);
     if (localPath.empty() || !std::filesystem::exists(path, fsError)) {
         result.kind = fsError && fsError != std::errc::no_such_file_or_directory
                           ? PutResult::Kind::LocalUnreadable

@@ -13,6 +13,12 @@
 #include "tools/zutftp/PutClient.h"
 #include "tools/zutftp/Terminal.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 int finish(const std::string& firstLine, int code) {
@@ -22,11 +28,8 @@ int finish(const std::string& firstLine, int code) {
     return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(const std::vector<std::string>& args) {
     using namespace zu::tftp;
-    const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = parseCommandLine(args);
     if (std::holds_alternative<HelpRequest>(parsed)) return finish(helpText(), 0);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) return finish(usage->text, 2);
@@ -39,3 +42,50 @@ int main(int argc, char** argv) {
     progress.finish(isTerminal(stdout) && isTerminal(stderr) ? std::string_view{} : outcome);
     return finish(outcome, result.kind == PutResult::Kind::Sent ? 0 : 1);
 }
+
+#if defined(_WIN32)
+std::string utf8Of(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back();  // the terminating NUL
+    return out;
+}
+
+// A console shows the UTF-8 texts as they are meant while zutftp runs.
+class Utf8Console {
+public:
+    Utf8Console() : m_old(::GetConsoleOutputCP()) {
+        if (m_old != 0) ::SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console() {
+        if (m_old != 0) ::SetConsoleOutputCP(m_old);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT m_old;
+};
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows hands the command line over as UTF-16: every argument (a firmware path with accents
+// and blanks) arrives whole and becomes UTF-8 here.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(utf8Of(argv[i]));
+    // The outcome line and the progress are the same bytes as on Linux: UTF-8, bare line feeds.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    Utf8Console console;
+    return run(args);
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 on Debian: zucomm.dll, zutftp.exe, zuemu.exe
+# and the tests of the parts without Qt (run under Wine by ctest in the build folder).
+# Usage: tools/windows/build.sh [build-dir]      (default build-win, inside the source tree)
+#   ZU_QT_WIN   prefix of Qt built for Windows (default /opt/zu/qt6-mingw64, made by
+#               tools/windows/build-qt.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-build-win}
+case $build in /*) ;; *) build=$root/$build ;; esac
+mingw_toolchain=$root/cmake/mingw-w64-x86_64.cmake
+
+# Asio is header-only: stage just its headers, so /usr/include (Linux's own headers) never
+# reaches the MinGW include path.
+asio=$build/deps/asio
+mkdir -p "$asio"
+ln -sfn /usr/include/asio.hpp "$asio/asio.hpp"
+ln -sfn /usr/include/asio "$asio/asio"
+
+# The Qt programs. They need Qt built for Windows; until they are switched on here, only the
+# parts without Qt are built.
+qt_toolchain=${ZU_QT_WIN:-/opt/zu/qt6-mingw64}/lib/cmake/Qt6/qt.toolchain.cmake
+gui=OFF
+toolchain=(-DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain")
+if false && [ -f "$qt_toolchain" ]; then  # the switch for the Qt programs
+  gui=ON
+  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$mingw_toolchain")
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
+  -DZU_BUILD_GUI=$gui -DZU_BUILD_BENCH=OFF \
+  -DZU_GTEST_SOURCE_DIR=/usr/src/googletest \
+  -DASIO_INCLUDE_DIR="$asio" \
+  -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+  >/dev/null
+cmake --build "$build" -j "${ZU_JOBS:-$(nproc)}"
