@@ -36,11 +36,12 @@ endif()
 if(TARGET Qt6::Widgets)
   set(zu_qt_dlls $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
   set(zu_qt_platform $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
-  # The same DLLs next to the programs in the build folder, so that they run there under Wine.
+  # The same DLLs next to the programs in the build folder, so that they run there under Wine;
+  # the tests also load Qt Test.
   add_custom_target(zu_windows_runtime ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${zu_runtime_dlls} ${zu_qt_dlls}
-      ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+      $<TARGET_FILE:Qt6::Test> ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${zu_qt_platform}
       ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms
     VERBATIM)

@@ -15,11 +15,11 @@ const QStringList kFontFolders = {QStringLiteral("/usr/share/wine/fonts"),
                                   QStringLiteral("/usr/share/fonts")};
 
 // The stand-in for "MS Sans Serif" is wider than the original; drawing it condensed keeps
-// the texts inside the fixed control sizes. 100 when the real family is in use.
+// the texts inside the fixed control sizes. 100 when the real family or its twin is in use.
 int g_msSansSerifStretch = QFont::Unstretched;
 
 // Loads every font file whose name matches one of the patterns; the ids of those loaded.
-[[maybe_unused]] QList<int> loadFontFiles(const QStringList& patterns) {
+QList<int> loadFontFiles(const QStringList& patterns) {
     QList<int> ids;
     for (const QString& folder : kFontFolders) {
         QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
@@ -34,7 +34,7 @@ int g_msSansSerifStretch = QFont::Unstretched;
 
 // Wine's "MS Sans Serif" file holds one bitmap size only: it ignores pixel sizes and bold.
 // Use it only when it scales; otherwise drop it so the substitutes below take its place.
-[[maybe_unused]] bool loadScalableMsSansSerif() {
+bool loadScalableMsSansSerif() {
     const QList<int> ids = loadFontFiles({QStringLiteral("ms_sans_serif*.ttf")});
     if (ids.isEmpty()) return false;
     if (QFontDatabase::isSmoothlyScalable(kMsSansSerif)) return true;
@@ -42,7 +42,7 @@ int g_msSansSerifStretch = QFont::Unstretched;
     return false;
 }
 
-[[maybe_unused]] bool hasFamily(const QString& family) { return QFontDatabase::families().contains(family); }
+bool hasFamily(const QString& family) { return QFontDatabase::families().contains(family); }
 
 }  // namespace
 
@@ -61,20 +61,20 @@ QFont msSansSerif(int pixelSize, bool bold) { return pixelFont(kMsSansSerif, pix
 QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixelSize, bold); }
 
 void registerFonts() {
-#ifdef Q_OS_WIN
-    // Windows has the real families. "MS Sans Serif" is a bitmap face that Qt does not scale;
-    // "Microsoft Sans Serif" is its TrueType twin with the same widths, so nothing is narrowed.
-    if (!QFontDatabase::isSmoothlyScalable(kMsSansSerif))
-        QFont::insertSubstitutions(kMsSansSerif, {QStringLiteral("Microsoft Sans Serif"),
-                                                  QStringLiteral("Tahoma"), QStringLiteral("Arial")});
-#else
     const bool realMsSansSerif = hasFamily(kMsSansSerif) ? QFontDatabase::isSmoothlyScalable(kMsSansSerif)
                                                          : loadScalableMsSansSerif();
     if (!realMsSansSerif) {
-        QFont::insertSubstitutions(kMsSansSerif,
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                    QStringLiteral("DejaVu Sans")});
-        g_msSansSerifStretch = 88;
+        // Windows keeps "MS Sans Serif" as a bitmap face that does not scale; its TrueType twin
+        // "Microsoft Sans Serif" has the same widths, so it is drawn as it is. Elsewhere (and
+        // under Wine, which has neither) Liberation Sans stands in, drawn condensed.
+        if (QFontDatabase::isSmoothlyScalable(kMicrosoftSansSerif)) {
+            QFont::insertSubstitution(kMsSansSerif, kMicrosoftSansSerif);
+        } else {
+            QFont::insertSubstitutions(kMsSansSerif,
+                                       {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                        QStringLiteral("DejaVu Sans")});
+            g_msSansSerifStretch = 88;
+        }
     }
     if (!hasFamily(kComicSansMs)) {
         if (!hasFamily(QStringLiteral("Comic Neue")))
@@ -82,7 +82,6 @@ void registerFonts() {
         QFont::insertSubstitutions(kComicSansMs,
                                    {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
     }
-#endif
 }
 
 void applyLook() {

@@ -80,8 +80,8 @@ private:
 };
 
 void ConfigEndToEndTest::initTestCase() {
-    setenv("ZUCOMM_PORT", "0", 1);
-    setenv("ZUCOMM_BIND", "127.0.0.1", 1);
+    qputenv("ZUCOMM_PORT", "0");
+    qputenv("ZUCOMM_BIND", "127.0.0.1");
     QVERIFY(m_link.ConfigZu(0, 0) != 0);
     m_estado.NTerm = m_link.ZuNterm();
     m_estado.MonitorAtivo = true;

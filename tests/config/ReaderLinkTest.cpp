@@ -2,6 +2,8 @@
 // emulated terminal on 127.0.0.1, without widgets, so it also runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -66,8 +68,8 @@ private:
 class ReaderLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("ZUCOMM_PORT", "0", 1);
-        setenv("ZUCOMM_BIND", "127.0.0.1", 1);
+        qputenv("ZUCOMM_PORT", "0");
+        qputenv("ZUCOMM_BIND", "127.0.0.1");
         ASSERT_NE(link.ConfigZu(0, 0), 0);
         estado.NTerm = link.ZuNterm();
     }

@@ -54,8 +54,8 @@ private:
 
 void ConsoleEndToEndTest::initTestCase() {
     // The link listens on a port the system assigns, on the loopback address only.
-    setenv("ZUCOMM_PORT", "0", 1);
-    setenv("ZUCOMM_BIND", "127.0.0.1", 1);
+    qputenv("ZUCOMM_PORT", "0");
+    qputenv("ZUCOMM_BIND", "127.0.0.1");
     QVERIFY(m_link.ConfigZu(0, 0) != 0);
     m_estado.NTerm = m_link.ZuNterm();
     QVERIFY(m_estado.NTerm > 0);

@@ -22,7 +22,7 @@ ln -sfn /usr/include/asio "$asio/asio"
 qt_toolchain=${ZU_QT_WIN:-/opt/zu/qt6-mingw64}/lib/cmake/Qt6/qt.toolchain.cmake
 gui=OFF
 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain")
-if false && [ -f "$qt_toolchain" ]; then  # the switch for the Qt programs
+if [ -f "$qt_toolchain" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
   gui=ON
   toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$mingw_toolchain")
 fi
