@@ -35,6 +35,7 @@ step "fresh Wine prefix"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY
 rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
 # A persistent server, and Wine's own services started here: started by the first test, they
 # would hold that test's output open until the last test ends.
 wineserver -p </dev/null >/dev/null 2>&1

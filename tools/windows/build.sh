@@ -17,12 +17,13 @@ mkdir -p "$asio"
 ln -sfn /usr/include/asio.hpp "$asio/asio.hpp"
 ln -sfn /usr/include/asio "$asio/asio"
 
-# The Qt programs. They need Qt built for Windows; until they are switched on here, only the
-# parts without Qt are built.
+# The Qt programs need Qt built for Windows, found through the toolchain file its install
+# writes (it chains ours). They are not switched on yet: drop "false &&" below to build them
+# whenever that Qt exists; without it only the parts without Qt are built.
 qt_toolchain=${ZU_QT_WIN:-/opt/zu/qt6-mingw64}/lib/cmake/Qt6/qt.toolchain.cmake
 gui=OFF
 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain")
-if false && [ -f "$qt_toolchain" ]; then  # the switch for the Qt programs
+if false && [ -f "$qt_toolchain" ]; then
   gui=ON
   toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$mingw_toolchain")
 fi
