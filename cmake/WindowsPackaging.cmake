@@ -71,4 +71,8 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\ZuProgramas.exe")
 set(CPACK_NSIS_DISPLAY_NAME "ZuProgramas ${PROJECT_VERSION}")
 set(CPACK_NSIS_PACKAGE_NAME "ZuProgramas")
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# A 64-bit setup program (NSIS's amd64 stub) for 64-bit programs: it installs under the 64-bit
+# Program Files and writes the 64-bit registry view, and it runs where only 64-bit Wine is.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 include(CPack)

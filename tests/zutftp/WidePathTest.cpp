@@ -53,10 +53,6 @@ std::string bytesOf(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path utf8Path(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::string utf8Of(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -64,24 +60,25 @@ std::string utf8Of(const fs::path& path) {
 
 TEST(WidePath, AFirmwarePathWithBlanksAndAccentsIsFoundAndSent) {
     TempDir dir;
-    const fs::path folder = dir.path() / utf8Path("Pasta com espa\xC3\xA7o");
+    // Named in UTF-16, so nothing depends on the ANSI code page.
+    const fs::path folder = dir.path() / L"Pasta com espa\u00E7o";
     fs::create_directory(folder);
     std::string data;
     for (int i = 0; i < 70000; ++i) data += static_cast<char>((i * 7 + i / 300) & 0xff);
 
     struct Case {
         const char* what;
-        std::string name;  // UTF-8
+        const wchar_t* name;
+        std::string utf8Name;  // the name the server must be asked for
         bool present;
     };
     const Case cases[] = {
-        {"present", "Firmware A\xC3\xA7\xC3\xA3o.bin", true},
-        {"missing", "N\xC3\xA3o existe.bin", false},
+        {"present", L"Firmware A\u00E7\u00E3o.bin", "Firmware A\xC3\xA7\xC3\xA3o.bin", true},
+        {"missing", L"N\u00E3o existe.bin", "N\xC3\xA3o existe.bin", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = folder / utf8Path(c.name);
-        // Created by its wide name, so nothing depends on the ANSI code page.
+        const fs::path file = folder / c.name;
         if (c.present) std::ofstream(file, std::ios::binary) << data;
         ASSERT_EQ(fs::exists(file), c.present);
         const std::string pathText = utf8Of(file);
@@ -100,7 +97,7 @@ TEST(WidePath, AFirmwarePathWithBlanksAndAccentsIsFoundAndSent) {
             EXPECT_EQ(output.rfind(expected, 0), 0u) << output;
             EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
             ASSERT_EQ(server.requests.size(), 1u);
-            EXPECT_EQ(server.requests.front().fileName, c.name);  // the base name, as UTF-8
+            EXPECT_EQ(server.requests.front().fileName, c.utf8Name);  // the base name, as UTF-8
         } else {
             EXPECT_EQ(code, 1) << output;
             // The exact bytes of Linux: UTF-8 text, the path as given, one bare line feed.

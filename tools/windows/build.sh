@@ -17,8 +17,10 @@ mkdir -p "$asio"
 ln -sfn /usr/include/asio.hpp "$asio/asio.hpp"
 ln -sfn /usr/include/asio "$asio/asio"
 
-# The Qt programs. They need Qt built for Windows; until they are switched on here, only the
-# parts without Qt are built.
+# The Qt programs (ZuProgramas.exe, zuemu-gui.exe and the Qt tests) need Qt built for Windows,
+# found through the toolchain file its install writes (it chains ours). They are built
+# whenever that Qt exists (ZU_WINDOWS_QT=0 leaves them out); without it only the parts without
+# Qt are built.
 qt_toolchain=${ZU_QT_WIN:-/opt/zu/qt6-mingw64}/lib/cmake/Qt6/qt.toolchain.cmake
 gui=OFF
 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain")

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows stage of ./test: cross-builds the parts without Qt (zucomm.dll, zutftp.exe,
+# zuemu.exe and their tests) with MinGW-w64 and runs the tests under Wine, in a fresh Wine
+# prefix inside the build folder. Where Qt for Windows is installed (tools/windows/build-qt.sh)
+# it also builds the Qt programs and their tests, runs those on an Xvfb display of its own,
+# and makes, installs, starts and uninstalls the NSIS setup program. Needs no input.
+#   ZU_WINDOWS=0 skips it; ZU_WINDOWS_BUILD names the build folder (default build-win).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "${ZU_WINDOWS:-1}" = 0 ] && exit 0
+started=$SECONDS
+build=${ZU_WINDOWS_BUILD:-build-win}
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+step() { echo "== Windows: $* ($((SECONDS - started)) s)"; }
+
+step "packages"
+source cmake/packages.sh
+ZU_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest libz-mingw-w64-dev
+  libasio-dev cmake ninja-build nsis xvfb xdotool)
+zu_install_packages
+
+# The Linux zuemu that connects to zucomm.dll under Wine (./test has built it already).
+step "Linux zuemu for the link test under Wine"
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target zuemu >/dev/null
+
+qt_prefix=${ZU_QT_WIN:-/opt/zu/qt6-mingw64}
+with_qt=0
+if [ -f "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
+  with_qt=1
+else
+  echo "== Windows: Qt tests for Windows skipped: no Qt for Windows in $qt_prefix (ZU_QT_WIN; tools/windows/build-qt.sh builds it)"
+fi
+
+step "cross build in $build"
+mkdir -p "$build"
+tools/windows/build.sh "$build" >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
+
+step "fresh Wine prefix"
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+unset DISPLAY
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+# The Qt programs draw with Windows' own platform, through Wine, on an X server of the stage's
+# own (-noreset: it stays up between test programs).
+if [ "$with_qt" = 1 ]; then
+  display=""
+  for n in 87 88 89 90; do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+  done
+  [ -n "$display" ] || { echo "X displays :87 to :90 are all taken" >&2; exit 1; }
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$build/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  [ -S "/tmp/.X11-unix/X$display" ] || { cat "$build/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$display
+fi
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# A persistent server, and Wine's own services started here: started by the first test, they
+# would hold that test's output open until the last test ends.
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+
+step "tests under Wine"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" </dev/null)
+if [ "$with_qt" = 1 ]; then
+  step "setup program: make, install silently, start, uninstall"
+  tools/windows/installer-check.sh "$build"
+fi
+step "done"
