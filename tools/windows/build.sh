@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with MinGW-w64 on Debian: zucomm.dll, zutftp.exe, zuemu.exe
 # and the tests of the parts without Qt (run under Wine by ctest in the build folder).
-# Usage: tools/windows/build.sh [build-dir]      (default build-win, inside the source tree)
+# Usage: tools/windows/build.sh [build-dir [cmake options...]]   (default build-win, inside the
+#        source tree)
 #   ZU_QT_WIN   prefix of Qt built for Windows (default /opt/zu/qt6-mingw64, made by
 #               tools/windows/build-qt.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-win}
+shift || true  # the rest goes to CMake, e.g. -DZU_IPUPGRADE=127.0.0.1
 case $build in /*) ;; *) build=$root/$build ;; esac
 mingw_toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
@@ -35,5 +37,5 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolc
   -DASIO_INCLUDE_DIR="$asio" \
   -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
   -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
-  >/dev/null
+  "$@" >/dev/null
 cmake --build "$build" -j "${ZU_JOBS:-$(nproc)}"
