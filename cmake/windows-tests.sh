@@ -34,6 +34,8 @@ tools/windows/build.sh "$build" >"$build/build.log" 2>&1 || { tail -n 40 "$build
 step "fresh Wine prefix"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY
+# A server still running for an earlier prefix here would outlive its folder: end it first.
+[ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; }
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # A persistent server, and Wine's own services started here: started by the first test, they
