@@ -59,6 +59,8 @@ if [ "$with_qt" = 1 ]; then
   [ -S "/tmp/.X11-unix/X$display" ] || { cat "$build/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$display
 fi
+# A server still running for an earlier prefix here would outlive its folder: end it first.
+[ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; }
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # A persistent server, and Wine's own services started here: started by the first test, they

@@ -113,6 +113,9 @@ std::optional<int> WindowsChild::waitExit(std::chrono::milliseconds bound) {
         return std::nullopt;
     DWORD code = 0;
     ::GetExitCodeProcess(m_process, &code);
+    // What the program wrote before it ended may still be on its way through the readers.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_out.ended && m_err.ended; });
     return static_cast<int>(code);
 }
 

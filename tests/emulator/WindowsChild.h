@@ -30,7 +30,8 @@ public:
     // The next line of standard output without its end, waiting at most the bound;
     // "" at the end of the output or when the bound runs out.
     std::string nextLine(std::chrono::milliseconds bound);
-    // The exit code once the program has ended within the bound; nullopt otherwise.
+    // The exit code once the program has ended within the bound, with all it wrote read;
+    // nullopt otherwise.
     std::optional<int> waitExit(std::chrono::milliseconds bound);
     void terminate();
 

@@ -28,7 +28,9 @@ gui=OFF
 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain")
 if [ -f "$qt_toolchain" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
   gui=ON
-  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$mingw_toolchain")
+  # Qt's DLLs load the MinGW runtime DLLs, so every program does: one C++ runtime per process.
+  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$mingw_toolchain"
+    -DZU_STATIC_RUNTIME=OFF)
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
