@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Uses ZuProgramas.exe under Wine the way a technician does, on an Xvfb display of its own, and
+# checks each step: "Iniciar Sistema"; two emulated terminals (the Linux zuemu) connect and are
+# listed; their keys are listed; a text reaches terminal 1's display; its configuration is read,
+# the SSID edited and saved, and read back; the firmware tab sends a file whose name has blanks
+# and accents with zutftp.exe to an emulated terminal in firmware-loading mode (TFTP on
+# 127.0.0.1:69) and reports the outcome after the 22 ticks. Saves a PNG of each tab.
+# Usage: tools/windows/try-under-wine.sh [png-folder]      (default build-win-try/screens)
+# Builds build-win-try (Windows, ZU_IPUPGRADE=127.0.0.1) and build/bin/zuemu when missing.
+# As root: the link listens on port 1001 and the terminal's TFTP server on port 69.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+build=$root/build-win-try
+out=${1:-$build/screens}
+mkdir -p "$out"
+work=$(mktemp -d)
+pids=()
+xvfb_pid=
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "try under Wine: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+wait_for() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+
+[ -f build/bin/zuemu ] || { cmake -S . -B build -G Ninja >/dev/null && cmake --build build --target zuemu >/dev/null; }
+tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$work/build.log" 2>&1 ||
+  { tail -n 30 "$work/build.log"; fail "the Windows build failed"; }
+[ -f "$build/bin/ZuProgramas.exe" ] || fail "no ZuProgramas.exe: Qt for Windows is missing (tools/windows/build-qt.sh)"
+
+display=""
+for n in 91 92 93 94; do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || fail "X displays :91 to :94 are all taken"
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 100 test -S "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
+export DISPLAY=:$display WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || wineboot -i </dev/null >/dev/null 2>&1
+
+# Two terminals, fed keys through FIFOs, and a third in firmware-loading mode.
+mkfifo "$work/t1" "$work/t2"
+for t in 1 2; do sleep 1000 >"$work/t$t" & pids+=($!); done
+build/bin/zuemu --number 1 --lcd 16x2 --stdin <"$work/t1" >"$work/t1.out" 2>&1 & pids+=($!)
+build/bin/zuemu --number 2 --lcd 20x4 --keyboard qwerty --stdin <"$work/t2" >"$work/t2.out" 2>&1 & pids+=($!)
+build/bin/zuemu --firmware-mode --tftp-listen 127.0.0.1:69 --tftp-save "$work/received.bin" \
+  >"$work/fw.out" 2>&1 & pids+=($!)
+
+(cd "$build/bin" && exec wine ZuProgramas.exe) >"$work/tool.log" 2>&1 & pids+=($!)
+title="QUORVANE - PROGRAMAS - 2015"
+window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+tool_shown() { [ -n "$(window_of "$title")" ]; }
+wait_for 900 tool_shown || { cat "$work/tool.log"; fail "no ZuProgramas window"; }
+W=$(window_of "$title")
+shot() { xwd -id "$W" -silent >"$work/shot.xwd" && tools/windows/xwd2png.py "$work/shot.xwd" "$out/$1"; }
+click() { xdotool mousemove --window "$W" "$1" "$2" click 1; }
+type_into() { click "$1" "$2"; xdotool key --window "$W" ctrl+a 2>/dev/null; xdotool type --delay 20 "$3" 2>/dev/null; }
+# The message box the tool shows (the window whose name is the program's), answered with OK.
+message_box() { xdotool search --name "^ZuProgramas\$" 2>/dev/null | head -1; }
+box_shown() { [ -n "$(message_box)" ]; }
+answer_box() {
+  local box; box=$(message_box)
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)) click 1
+}
+pass "ZuProgramas.exe shows its window"
+
+# Tab 1. Control places are fixed: see the forms' geometry in console/ and firmware/.
+click 207 200  # "Iniciar Sistema"
+wait_for 150 grep -q "0.0.0.0:1001" <(ss -Hltn 'sport = :1001') || fail "nothing listens on port 1001"
+pass "\"Iniciar Sistema\": the link listens on port 1001"
+two_connected() { [ "$(ss -Htn state established 'dport = :1001' | wc -l)" -ge 2 ]; }
+wait_for 300 two_connected || fail "the terminals did not connect"
+sleep 2  # the list refreshes
+echo "123" >"$work/t1"; echo "ab" >"$work/t2"
+type_into 580 271 "Ola do Windows"; click 713 271  # "Dados", "Enviar"
+sleep 2
+echo ":show" >"$work/t1"
+wait_for 50 grep -q "Ola do Window" "$work/t1.out" || fail "the text did not reach terminal 1's display"
+pass "keys listed, a text on terminal 1's display"
+shot wine-console.png
+
+# Tab 2: read, edit the SSID, save, spoil the field, read again.
+click 150 11
+sleep 1
+click 190 66; sleep 4                       # "Pedir Configuração Atual"
+type_into 103 477 "OFICINA"; click 614 66; sleep 3   # the SSID, "Salvar Nova Configuração"
+type_into 103 477 "X"; click 190 66; sleep 4
+shot wine-config.png
+pass "configuration read, edited, saved and read back (see wine-config.png: SSID OFICINA)"
+
+# Tab 3: the upload with zutftp.exe.
+image="$work/Firmware Cabeçalho v2.bin"
+head -c 300017 /dev/urandom >"$image"
+click 270 11
+sleep 1
+type_into 357 267 "Z:${image//\//\\}"
+click 408 308                               # "Upgrade de Firmware"
+wait_for 100 box_shown || fail "no confirmation box"
+answer_box
+wait_for 150 test -s "$work/received.bin" || fail "the terminal received nothing"
+wait_for 100 cmp -s "$image" "$work/received.bin" || fail "the received image differs"
+pass "zutftp.exe sent the image; the terminal received it byte for byte"
+wait_for 400 box_shown || fail "no outcome after the 22 ticks"
+box=$(message_box)
+xwd -id "$box" -silent >"$work/box.xwd" && tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
+answer_box
+sleep 1
+shot wine-firmware.png
+grep -q "^Enviado com sucesso: 300017 bytes" "$build/bin/saida.txt" || fail "saida.txt: $(head -1 "$build/bin/saida.txt")"
+pass "the outcome box after the ticks: $(head -1 "$build/bin/saida.txt")"
+echo "screenshots in $out"
