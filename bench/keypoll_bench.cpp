@@ -74,9 +74,9 @@ std::unique_ptr<zu::emu::Emulator> g_emulator;
 uint8_t g_slots = 0;
 
 bool connectTerminals() {
-    setenv("ZUCOMM_PORT", "0", 1);
-    setenv("ZUCOMM_BIND", "127.0.0.1", 1);
-    setenv("ZUCOMM_SLOTS", "255", 1);
+    qputenv("ZUCOMM_PORT", "0");
+    qputenv("ZUCOMM_BIND", "127.0.0.1");
+    qputenv("ZUCOMM_SLOTS", "255");
     if (!g_link.ConfigZu(0, 0)) return false;
     g_slots = g_link.ZuNterm();
     const auto port = static_cast<uint16_t>(std::stoi(g_link.ZuPorta()));
@@ -171,7 +171,7 @@ BENCHMARK(BM_List1000KeysAfter49000)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

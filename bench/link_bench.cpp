@@ -1,11 +1,6 @@
 // Cost of the link's query calls with every slot held by a connected terminal, next to a
 // floor: one bare mutex lock and a 256-byte copy, the least any locked query can cost.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <asio.hpp>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/zucomm.h"
@@ -25,45 +22,42 @@ namespace {
 constexpr int kTerminals = 255;
 constexpr std::size_t kPreloadBytes = 64 * 1024;  // each terminal's whole data buffer
 
-std::vector<int> g_peers;
+// The terminals' side: plain blocking sockets, one per terminal.
+asio::io_context g_io;
+std::vector<std::unique_ptr<asio::ip::tcp::socket>> g_peers;
 
-bool sendAll(int fd, const std::vector<uint8_t>& bytes)
+bool sendAll(asio::ip::tcp::socket& peer, const std::vector<uint8_t>& bytes)
 {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    std::error_code ec;
+    asio::write(peer, asio::buffer(bytes), ec);
+    return !ec;
 }
 
 // Connects one raw terminal and waits for its WELCOME.
-int connectTerminal(uint16_t port, uint8_t terminal)
+std::unique_ptr<asio::ip::tcp::socket> connectTerminal(uint16_t port, uint8_t terminal)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in host{};
-    host.sin_family = AF_INET;
-    host.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &host.sin_addr);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&host), sizeof host) != 0)
-        return -1;
+    auto peer = std::make_unique<asio::ip::tcp::socket>(g_io);
+    std::error_code ec;
+    peer->connect({asio::ip::make_address_v4("127.0.0.1"), port}, ec);
+    if (ec)
+        return nullptr;
     using zu::proto::FrameType;
-    if (!sendAll(fd, zu::proto::encodeFrame(FrameType::Hello, zu::proto::helloPayload({1, terminal, 0, 0}))))
-        return -1;
+    if (!sendAll(*peer, zu::proto::encodeFrame(FrameType::Hello, zu::proto::helloPayload({1, terminal, 0, 0}))))
+        return nullptr;
     uint8_t welcome[5];
-    std::size_t got = 0;
-    while (got < sizeof welcome) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
-            return -1;
-        const ssize_t n = ::recv(fd, welcome + got, sizeof welcome - got, 0);
-        if (n <= 0)
-            return -1;
-        got += static_cast<std::size_t>(n);
-    }
-    return welcome[2] == static_cast<uint8_t>(FrameType::Welcome) ? fd : -1;
+    asio::read(*peer, asio::buffer(welcome), ec);
+    if (ec || welcome[2] != static_cast<uint8_t>(FrameType::Welcome))
+        return nullptr;
+    return peer;
+}
+
+void setSetting(const char* name, const char* value)
+{
+#ifdef _WIN32
+    ::_putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
 }
 
 bool waitFor(auto pred)
@@ -72,27 +66,27 @@ bool waitFor(auto pred)
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        ::usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
 bool openWithAllSlotsHeld()
 {
-    ::setenv("ZUCOMM_PORT", "0", 1);
-    ::setenv("ZUCOMM_BIND", "127.0.0.1", 1);
-    ::setenv("ZUCOMM_SLOTS", "255", 1);
-    ::setenv("ZUCOMM_HEARTBEAT_MS", "600000", 1);  // the peers do not answer heartbeats
+    setSetting("ZUCOMM_PORT", "0");
+    setSetting("ZUCOMM_BIND", "127.0.0.1");
+    setSetting("ZUCOMM_SLOTS", "255");
+    setSetting("ZUCOMM_HEARTBEAT_MS", "600000");  // the peers do not answer heartbeats
     if (ConfigZu(0, 0) == 0)
         return false;
     ZuText port;
     ZuPorta(port);
     const auto portNumber = static_cast<uint16_t>(std::stoi(std::string(reinterpret_cast<char*>(port + 1), port[0])));
     for (int t = 0; t < kTerminals; ++t) {
-        const int fd = connectTerminal(portNumber, static_cast<uint8_t>(t));
-        if (fd < 0)
+        auto peer = connectTerminal(portNumber, static_cast<uint8_t>(t));
+        if (!peer)
             return false;
-        g_peers.push_back(fd);
+        g_peers.push_back(std::move(peer));
     }
     ZuText out;
     ZuATVInfo(out);
@@ -105,8 +99,8 @@ bool preloadData()
     std::vector<uint8_t> frames;
     zu::proto::appendSplitFrames(frames, zu::proto::FrameType::Data, std::vector<uint8_t>(kPreloadBytes, 0x5A));
     zu::proto::appendFrame(frames, zu::proto::FrameType::Keys, std::vector<uint8_t>{'!'});
-    for (int fd : g_peers) {
-        if (!sendAll(fd, frames))
+    for (auto& peer : g_peers) {
+        if (!sendAll(*peer, frames))
             return false;
     }
     for (int t = 0; t < kTerminals; ++t) {
@@ -234,7 +228,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ZuClose();
-    for (int fd : g_peers)
-        ::close(fd);
+    g_peers.clear();
     return 0;
 }

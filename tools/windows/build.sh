@@ -40,4 +40,5 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolc
   -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
   -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
   "$@" >/dev/null
-cmake --build "$build" -j "${ZU_JOBS:-$(nproc)}"
+# ZU_WINDOWS_TARGETS narrows the build to some targets (e.g. the benchmarks).
+cmake --build "$build" -j "${ZU_JOBS:-$(nproc)}" ${ZU_WINDOWS_TARGETS:+--target $ZU_WINDOWS_TARGETS}
