@@ -5,7 +5,8 @@
 #   (the last column compares every row with the first of its group)
 # for a 1 MB and a 10 MB file. The round trip comes from bench/udp_delay_relay (this kernel
 # has no netem): a fixed delay each way on 127.0.0.1. At 0 ms the client talks to the server
-# directly. Times are medians of 5 runs at 0 ms, single runs otherwise. Needs root (tftpd-hpa changes its root) and tftpd-hpa + tftp-hpa installed.
+# directly. Times are medians of 5 runs at 0 ms, single runs otherwise (ZU_TFTP_REPEAT=N: medians
+# of N there too). Needs root (tftpd-hpa changes its root) and tftpd-hpa + tftp-hpa installed.
 #   bench/tftp_relay_compare.sh [build dir] [round trips in ms, default "0 5"] [sizes in MB]
 set -eu
 
@@ -109,7 +110,8 @@ for SIZE in $SIZES; do
     head -c $((SIZE * 1000000)) /dev/urandom > "$WORK/firmware.bin"
     for RTT in $RTTS; do
         # Short runs at 0 ms are mostly scheduling noise: take the median of 5.
-        if [ "$RTT" = 0 ]; then REPEAT=5; else REPEAT=1; fi
+        # At a round trip a run is long and steady: one each, unless ZU_TFTP_REPEAT asks more.
+        if [ "$RTT" = 0 ]; then REPEAT=5; else REPEAT=${ZU_TFTP_REPEAT:-1}; fi
         via_relay "$HPA_PORT" "$RTT"; HPA=$PORT
         via_relay "$EMU_PORT" "$RTT"; EMU=$PORT
         via_relay "$OLD_PORT" "$RTT"; OLD=$PORT
