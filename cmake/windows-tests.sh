@@ -65,8 +65,21 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # A persistent server, and Wine's own services started here: started by the first test, they
 # would hold that test's output open until the last test ends.
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
+# A first start in a new prefix has failed once in a fresh clone with nothing said (exit 53):
+# its output is kept, and a failed start is tried once more before the stage gives up.
+start_wine() {
+  wineserver -p </dev/null >>"$build/wineboot.log" 2>&1 &&
+    WINEDEBUG=err+all wineboot -i </dev/null >>"$build/wineboot.log" 2>&1
+}
+: >"$build/wineboot.log"
+wine_status=0
+start_wine || wine_status=$?
+if [ "$wine_status" != 0 ]; then
+  echo "== Windows: the Wine prefix did not start (exit $wine_status); once more"
+  wineserver -k >/dev/null 2>&1 || true
+  sleep 2
+  start_wine || { grep -v fixme "$build/wineboot.log" | tail -n 30; exit 1; }
+fi
 
 step "tests under Wine"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" </dev/null)
