@@ -15,13 +15,14 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 # operator new what others free with free(). One allocator everywhere.
 add_compile_definitions(ASIO_STANDALONE ASIO_DISABLE_STD_ALIGNED_ALLOC)
 
-# Windows: the programs, zucomm.dll and the tests carry their C++ runtime (libstdc++, libgcc,
-# winpthread) inside, so they run without MinGW's DLLs beside them.
 if(WIN32)
   # Winsock for every target that uses Asio; Windows 10 is the oldest system served.
   add_compile_definitions(_WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX)
   link_libraries(ws2_32 mswsock)
 endif()
+# MinGW: the programs, zucomm.dll and the tests carry their C++ runtime (libstdc++, libgcc,
+# winpthread) inside, so they run without MinGW's DLLs beside them. With Qt for Windows, whose
+# DLLs load those DLLs anyway, tools/windows/build.sh turns this off: one runtime per process.
 if(MINGW)
   option(ZU_STATIC_RUNTIME "Link the MinGW runtime statically" ON)
   if(ZU_STATIC_RUNTIME)
