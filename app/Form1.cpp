@@ -6,13 +6,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/ProductionLink.h"
-#include "app/core/Guard.h"
-#include "app/core/Housekeeping.h"
-#include "app/core/QtMessageSink.h"
+#include "app/QtMessageSink.h"
+#include "core/Guard.h"
+#include "core/Housekeeping.h"
 #include "config/ConfigTab.h"
 #include "console/ConsoleTab.h"
 #include "firmware/FirmwareTab.h"
+#include "link/ZuCommLink.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Picture.h"
@@ -31,7 +31,7 @@ const QSize kStripPictureSize(173, 808);
 
 }  // namespace
 
-Form1::Form1() : Form1(makeProductionLink(), std::make_unique<QtMessageSink>()) {}
+Form1::Form1() : Form1(std::make_unique<ZuCommLink>(), std::make_unique<QtMessageSink>()) {}
 
 Form1::Form1(std::unique_ptr<Link> link, std::unique_ptr<QtMessageSink> messages)
     : Form1(*link, *messages, &sleepMs) {
@@ -88,8 +88,7 @@ void Form1::buildTimers() {
         timer->setInterval(setup.interval);
         *setup.slot = timer;
     }
-    connect(m_ctx.Timer3, &QTimer::timeout, this,
-            [this] { guarded(m_ctx.messages, [this] { Timer3Timer(); }); });
+    wire(m_ctx.Timer3, &QTimer::timeout, this, m_ctx.messages, [this] { Timer3Timer(); });
     // The key poll and the list refresh wait for "Iniciar Sistema".
     m_ctx.Timer3->start();
     m_ctx.Timer4->start();
@@ -114,15 +113,18 @@ void Form1::buildTabs() {
         addTabSheet("TabSheet3", QStringLiteral("Upgrade de Firmware"), QRect(0, -1, 801, 809));
     m_pageControl->setCurrentIndex(0);
 
-    new ConsoleTab(tab1, m_ctx);
+    auto* console = new ConsoleTab(tab1, m_ctx);
     new ConfigTab(tab2, m_ctx);
     new FirmwareTab(tab3, m_ctx);
+    // What the other tabs (and tab 1's own panels) use of tab 1's controls.
+    m_ctx.terminalText = [console] { return console->terminalText(); };
+    m_ctx.clearTerminalList = [console] { console->clearTerminalList(); };
+    m_ctx.clearKeyList = [console] { console->clearKeyList(); };
 
     // Created last: above the tab control, and after it in the tab order.
     m_button6 = ui::makeButton(this, "Button6", QStringLiteral("&Fechar"), QRect(714, 552, 84, 36),
                                ui::msSansSerif(19, true));
-    connect(m_button6, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { Button6Click(); }); });
+    wire(m_button6, &QPushButton::clicked, this, m_ctx.messages, [this] { Button6Click(); });
 }
 
 void Form1::FormClose() { m_ctx.link.ZuClose(); }

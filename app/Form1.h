@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/core/AppContext.h"
-#include "app/core/EstadoGeral.h"
+#include "core/AppContext.h"
+#include "core/EstadoGeral.h"
 
 class QCloseEvent;
 class QPushButton;

@@ -19,8 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 #include "config/ConfigTab.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     zu::AppContext ctx{estado, link, messages};
     QWidget window;
     auto* vcon = new QLineEdit(QStringLiteral("7"), &window);
-    ctx.VCon = vcon;
+    ctx.terminalText = [vcon] { return vcon->text(); };
     auto* page = new QWidget(&window);
     auto* tab = new zu::ConfigTab(page, ctx);
 

@@ -41,7 +41,8 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "app/core/Messages.h"
+#include "core/Messages.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "link/ZuCommLink.h"
 #include "ui/Fonts.h"
 
@@ -291,7 +292,7 @@ int main(int argc, char** argv) {
     tracker.latenciesMs.reserve(static_cast<size_t>(o.terminals) * o.rate * o.seconds);
 
     if (!o.echo) form.findChild<QCheckBox*>(QStringLiteral("CBecoa"))->setChecked(false);
-    QPlainTextEdit* list = form.context().MMteclas;
+    auto* list = form.findChild<QPlainTextEdit*>(QStringLiteral("MMteclas"));
     QTextDocument* document = list->document();
     // One contentsChange per append, and a tick lists all its keys in one append: read every
     // block the change added, not only the last one.

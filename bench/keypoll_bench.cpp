@@ -16,7 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "console/KeyPanel.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
@@ -58,14 +59,17 @@ public:
 struct PanelRig {
     explicit PanelRig(zu::Link& link, uint8_t slotCount) : ctx{estado, link, messages} {
         estado.NTerm = slotCount;
-        ctx.VCon = new QLineEdit(&window);
         panel = new zu::KeyPanel(&window, ctx);
+        keyList = window.findChild<QPlainTextEdit*>(QStringLiteral("MMteclas"));
+        echo = window.findChild<QCheckBox*>(QStringLiteral("CBecoa"));
     }
     zu::EstadoGeral estado;
     zu::RecordingMessageSink messages;
     QWidget window;
     zu::AppContext ctx;
     zu::KeyPanel* panel;
+    QPlainTextEdit* keyList;
+    QCheckBox* echo;
 };
 
 // The real link with 255 connected emulated terminals, set up once in main().
@@ -102,7 +106,7 @@ void BM_KeyPollTick_ZuComm255(benchmark::State& state) {
     }
     PanelRig rig(g_link, g_slots);
     for (auto _ : state) rig.panel->Timer1OnTimer();
-    if (!rig.panel->MMteclas->document()->isEmpty() || !rig.messages.boxes.empty())
+    if (!rig.keyList->document()->isEmpty() || !rig.messages.boxes.empty())
         state.SkipWithError("a key or an error box showed up: not the idle tick");
     state.counters["slots"] = g_slots;
 }
@@ -121,14 +125,14 @@ void BM_List10000Keys(benchmark::State& state) {
     MemoryLink link;
     link.key = 65;
     PanelRig rig(link, 250);
-    rig.panel->CBecoa->setChecked(false);
+    rig.echo->setChecked(false);
     for (auto _ : state) {
         state.PauseTiming();
         rig.panel->Button1Click();
         state.ResumeTiming();
         for (int tick = 0; tick < 40; ++tick) rig.panel->Timer1OnTimer();
     }
-    if (rig.panel->MMteclas->document()->blockCount() != 10000)
+    if (rig.keyList->document()->blockCount() != 10000)
         state.SkipWithError("the list does not hold 10,000 lines");
 }
 BENCHMARK(BM_List10000Keys)->Unit(benchmark::kMillisecond);
@@ -138,14 +142,14 @@ void BM_List10000Keys_OnePerTick(benchmark::State& state) {
     MemoryLink link;
     link.key = 65;
     PanelRig rig(link, 1);
-    rig.panel->CBecoa->setChecked(false);
+    rig.echo->setChecked(false);
     for (auto _ : state) {
         state.PauseTiming();
         rig.panel->Button1Click();
         state.ResumeTiming();
         for (int tick = 0; tick < 10000; ++tick) rig.panel->Timer1OnTimer();
     }
-    if (rig.panel->MMteclas->document()->blockCount() != 10000)
+    if (rig.keyList->document()->blockCount() != 10000)
         state.SkipWithError("the list does not hold 10,000 lines");
 }
 BENCHMARK(BM_List10000Keys_OnePerTick)->Unit(benchmark::kMillisecond);
@@ -155,7 +159,7 @@ void BM_List1000KeysAfter49000(benchmark::State& state) {
     MemoryLink link;
     link.key = 65;
     PanelRig rig(link, 250);
-    rig.panel->CBecoa->setChecked(false);
+    rig.echo->setChecked(false);
     for (auto _ : state) {
         state.PauseTiming();
         rig.panel->Button1Click();
@@ -163,7 +167,7 @@ void BM_List1000KeysAfter49000(benchmark::State& state) {
         state.ResumeTiming();
         for (int tick = 0; tick < 4; ++tick) rig.panel->Timer1OnTimer();
     }
-    if (rig.panel->MMteclas->document()->blockCount() != 50000)
+    if (rig.keyList->document()->blockCount() != 50000)
         state.SkipWithError("the list does not hold 50,000 lines");
 }
 BENCHMARK(BM_List1000KeysAfter49000)->Unit(benchmark::kMillisecond)->Iterations(5);

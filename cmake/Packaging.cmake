@@ -28,13 +28,11 @@ include(GNUInstallDirs)
 
 set(ZU_DOC_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/zuprogramas)
 
-if(TARGET zucomm)
-  install(TARGETS zucomm
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
-  install(FILES ${PROJECT_SOURCE_DIR}/link/zucomm.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
-  list(APPEND ZU_DOC_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/libzucomm-dev)
-endif()
+install(TARGETS zucomm
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/link/zucomm.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+list(APPEND ZU_DOC_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/libzucomm-dev)
 
 # Installed programs carry no RPATH (CMake drops the build tree's on install): libzucomm is
 # in the system's library folder, and ZuProgramas finds zutftp next to itself in bin.

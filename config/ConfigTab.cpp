@@ -3,15 +3,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <string>
 
-#include "app/core/AppContext.h"
-#include "app/core/Guard.h"
-#include "config/ConfigFields.h"
-#include "config/FieldCodec.h"
-#include "config/Profiles.h"
+#include "core/AppContext.h"
+#include "core/Guard.h"
+#include "core/ConfigFields.h"
+#include "core/FieldCodec.h"
+#include "core/Profiles.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/RadioGroup.h"
@@ -65,10 +64,8 @@ void ConfigTab::buildControls(QWidget* page) {
                                        {436, 21, 350, 33}, captionFont()));
     auto* button2 = add(ui::makeButton(gb2, "Button2", "Pedir Configuração Atual",
                                        {11, 21, 350, 33}, captionFont()));
-    connect(button2, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { Button2Click(); }); });
-    connect(button3, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { Button3Click(); }); });
+    wire(button2, &QPushButton::clicked, this, m_ctx.messages, [this] { Button2Click(); });
+    wire(button3, &QPushButton::clicked, this, m_ctx.messages, [this] { Button3Click(); });
 
     QGroupBox* gb4 = group(page, "GroupBox4", "Porta", {351, 342, 73, 43});
     edit(gb4, "Edit6", {8, 16, 57, 21});
@@ -229,7 +226,7 @@ void ConfigTab::Button3Click() {
 
     m_ctx.estado.ContPausa = 0;
     m_ctx.estado.MonitorAtivo = false;
-    if (m_ctx.LBStatus) m_ctx.LBStatus->clear();
+    if (m_ctx.clearTerminalList) m_ctx.clearTerminalList();
 }
 
 }  // namespace zu

@@ -5,7 +5,7 @@
 #include <QString>
 #include <chrono>
 
-#include "config/ConfigRequest.h"
+#include "core/ConfigRequest.h"
 
 class QLineEdit;
 class QWidget;
@@ -39,10 +39,9 @@ public:
     // How long a request waits for a complete reply.
     void setReplyBound(std::chrono::milliseconds bound) { m_replyBound = bound; }
 
+private:
     // A control of the tab by its object name, or nullptr.
     QWidget* control(const QString& name) const { return m_controls.value(name); }
-
-private:
     void buildControls(QWidget* page);
     template <class W>
     W* add(W* widget);

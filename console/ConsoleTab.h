@@ -1,28 +1,32 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QWidget;
 
 namespace zu {
 
-class KeyPanel;
-class LinkPanel;
-
-// Tab 1, "Programa de Teste": builds the console's panels on the tab sheet, wires the list
-// refresh to Timer2, makes BtIniciar the tab's default button and sets the tab order.
+// Tab 1, "Programa de Teste": builds the console's panels on the tab sheet, makes BtIniciar
+// the tab's default button and sets the tab order. What the other tabs use of it (the
+// terminal number, emptying its lists) it offers here, for the main window to wire.
 class ConsoleTab final : public QObject {
 public:
     ConsoleTab(QWidget* tabSheet, AppContext& ctx);
 
-    LinkPanel* linkPanel() const { return m_linkPanel; }
+    QString terminalText() const;  // VCon's text
+    void clearTerminalList();      // empties LBStatus
+    void clearKeyList();           // empties MMteclas
 
 private:
-    AppContext& m_ctx;
-    LinkPanel* m_linkPanel = nullptr;
-    KeyPanel* m_keyPanel = nullptr;
+    QLineEdit* m_vCon = nullptr;
+    QListWidget* m_lbStatus = nullptr;
+    QPlainTextEdit* m_mmTeclas = nullptr;
 };
 
 }  // namespace zu

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <limits>
 
-#include "app/core/Guard.h"
-#include "app/core/IntConv.h"
-#include "app/core/Win1252.h"
+#include "core/Guard.h"
+#include "core/IntConv.h"
+#include "core/Win1252.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -45,38 +45,38 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, QRec
 }  // namespace
 
 DisplayPanel::DisplayPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
-    GBDisplay = ui::makeGroupBox(parent, "GBDisplay", "Enviar para o Display ",
-                                 QRect(406, 213, 386, 117), ui::msSansSerif(8, true));
-    Label11 = label(GBDisplay, "Label11", "Dados:", QRect(41, 32, 34, 13));
-    VDadoDisplay = edit(GBDisplay, "VDadoDisplay", "Teste Envio Dado", QRect(81, 27, 182, 21),
-                        windowFont());
-    BtEnviaDisplay = button(GBDisplay, "BtEnviaDisplay", "Enviar", QRect(268, 25, 75, 24));
-    BtLimpaDisplay =
-        button(GBDisplay, "BtLimpaDisplay", "Limpar Display", QRect(125, 66, 124, 28));
+    QGroupBox* gbDisplay = ui::makeGroupBox(parent, "GBDisplay", "Enviar para o Display ",
+                                            QRect(406, 213, 386, 117), ui::msSansSerif(8, true));
+    label(gbDisplay, "Label11", "Dados:", QRect(41, 32, 34, 13));
+    m_vDadoDisplay = edit(gbDisplay, "VDadoDisplay", "Teste Envio Dado", QRect(81, 27, 182, 21),
+                          windowFont());
+    QPushButton* btEnviaDisplay =
+        button(gbDisplay, "BtEnviaDisplay", "Enviar", QRect(268, 25, 75, 24));
+    QPushButton* btLimpaDisplay =
+        button(gbDisplay, "BtLimpaDisplay", "Limpar Display", QRect(125, 66, 124, 28));
 
-    GBCursor = ui::makeGroupBox(parent, "GBCursor", "Cursor ", QRect(406, 330, 386, 61),
-                                ui::msSansSerif(8, true));
-    Label7 = label(GBCursor, "Label7", "Linha:", QRect(73, 27, 29, 13));
-    Label10 = label(GBCursor, "Label10", "Coluna:", QRect(137, 27, 36, 13));
-    // Created in the focus order of the box: BtPosiciona, VColuna, VLinha.
-    BtPosiciona = button(GBCursor, "BtPosiciona", "Posiciona", QRect(219, 17, 86, 28));
-    VColuna = edit(GBCursor, "VColuna", "1", QRect(179, 20, 23, 25), ui::comicSans(12));
-    VLinha = edit(GBCursor, "VLinha", "1", QRect(108, 20, 23, 25), ui::comicSans(12));
-    QWidget::setTabOrder(BtPosiciona, VColuna);
-    QWidget::setTabOrder(VColuna, VLinha);
+    QGroupBox* gbCursor = ui::makeGroupBox(parent, "GBCursor", "Cursor ", QRect(406, 330, 386, 61),
+                                           ui::msSansSerif(8, true));
+    label(gbCursor, "Label7", "Linha:", QRect(73, 27, 29, 13));
+    label(gbCursor, "Label10", "Coluna:", QRect(137, 27, 36, 13));
+    // Created in the focus order of the box: BtPosiciona, m_vColuna, VLinha.
+    QPushButton* btPosiciona = button(gbCursor, "BtPosiciona", "Posiciona", QRect(219, 17, 86, 28));
+    m_vColuna = edit(gbCursor, "VColuna", "1", QRect(179, 20, 23, 25), ui::comicSans(12));
+    m_vLinha = edit(gbCursor, "VLinha", "1", QRect(108, 20, 23, 25), ui::comicSans(12));
+    QWidget::setTabOrder(btPosiciona, m_vColuna);
+    QWidget::setTabOrder(m_vColuna, m_vLinha);
 
-    auto wire = [this](QPushButton* b, void (DisplayPanel::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { guarded(m_ctx.messages, [this, handler] { (this->*handler)(); }); });
-    };
-    wire(BtEnviaDisplay, &DisplayPanel::BtEnviaDisplayClick);
-    wire(BtLimpaDisplay, &DisplayPanel::BtLimpaDisplayClick);
-    wire(BtPosiciona, &DisplayPanel::BtPosicionaClick);
+    wire(btEnviaDisplay, &QPushButton::clicked, this, m_ctx.messages,
+         [this] { BtEnviaDisplayClick(); });
+    wire(btLimpaDisplay, &QPushButton::clicked, this, m_ctx.messages,
+         [this] { BtLimpaDisplayClick(); });
+    wire(btPosiciona, &QPushButton::clicked, this, m_ctx.messages,
+         [this] { BtPosicionaClick(); });
 }
 
 void DisplayPanel::BtEnviaDisplayClick() {
     const int32_t terminal = terminalNumber(m_ctx);
-    m_ctx.link.ZuExibirTexto(terminal, toWin1252(VDadoDisplay->text()));
+    m_ctx.link.ZuExibirTexto(terminal, toWin1252(m_vDadoDisplay->text()));
 }
 
 void DisplayPanel::BtLimpaDisplayClick() { m_ctx.link.ZuApagarTela(terminalNumber(m_ctx)); }
@@ -91,11 +91,11 @@ void DisplayPanel::checkRange(QLineEdit* field, int32_t last, const QString& mes
 }
 
 void DisplayPanel::BtPosicionaClick() {
-    checkRange(VLinha, 8, kLinhaMessage);
-    checkRange(VColuna, 40, kColunaMessage);
+    checkRange(m_vLinha, 8, kLinhaMessage);
+    checkRange(m_vColuna, 40, kColunaMessage);
     // Read afresh after the messages: the fields hold what the user now sees.
-    const int32_t column = StrToInt(VColuna->text());
-    const int32_t line = StrToInt(VLinha->text());
+    const int32_t column = StrToInt(m_vColuna->text());
+    const int32_t line = StrToInt(m_vLinha->text());
     const int32_t terminal = terminalNumber(m_ctx);
     // 64-bit so that a field changed behind the messages cannot overflow.
     m_ctx.link.ZuPosicao(terminal, static_cast<int32_t>(int64_t{line} - 1),

@@ -3,12 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace zu {
@@ -28,23 +25,13 @@ public:
     static const QString kLinhaMessage;   // 65 characters
     static const QString kColunaMessage;  // 67 characters
 
-    QGroupBox* GBDisplay;
-    QLabel* Label11;
-    QLineEdit* VDadoDisplay;
-    QPushButton* BtEnviaDisplay;
-    QPushButton* BtLimpaDisplay;
-
-    QGroupBox* GBCursor;
-    QLabel* Label7;
-    QLineEdit* VLinha;
-    QLabel* Label10;
-    QLineEdit* VColuna;
-    QPushButton* BtPosiciona;
-
 private:
     void checkRange(QLineEdit* field, int32_t last, const QString& message);
 
     AppContext& m_ctx;
+    QLineEdit* m_vDadoDisplay;
+    QLineEdit* m_vLinha;
+    QLineEdit* m_vColuna;
 };
 
 }  // namespace zu

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "app/core/Guard.h"
-#include "app/core/Win1252.h"
+#include "core/Guard.h"
+#include "core/Win1252.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/RadioGroup.h"
@@ -39,62 +39,58 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, QRec
 
 InterfacePanel::InterfacePanel(QWidget* parent, AppContext& ctx)
     : QObject(parent), m_ctx(ctx) {
-    GBEnviaTxt = ui::makeGroupBox(parent, "GBEnviaTxt", "Enviar Texto para Interface ",
-                                  QRect(19, 330, 385, 131), ui::msSansSerif(8, true));
+    QGroupBox* gbEnviaTxt = ui::makeGroupBox(parent, "GBEnviaTxt", "Enviar Texto para Interface ",
+                                             QRect(19, 330, 385, 131), ui::msSansSerif(8, true));
 
-    RGInterface = new ui::RadioGroup("Interface ", {"Serial", "Paralela"}, 3, GBEnviaTxt);
-    RGInterface->setObjectName("RGInterface");
-    RGInterface->setFont(windowFont());
-    RGInterface->setItemFont(windowFont());
-    RGInterface->setGeometry(7, 18, 367, 41);
-    RGInterface->setItemIndex(0);
+    m_rgInterface = new ui::RadioGroup("Interface ", {"Serial", "Paralela"}, 3, gbEnviaTxt);
+    m_rgInterface->setObjectName("RGInterface");
+    m_rgInterface->setFont(windowFont());
+    m_rgInterface->setItemFont(windowFont());
+    m_rgInterface->setGeometry(7, 18, 367, 41);
+    m_rgInterface->setItemIndex(0);
 
-    Label12 = ui::makeLabel(GBEnviaTxt, "Label12", "Mensagem:", 25, 73, windowFont());
-    Label12->resize(55, 13);
+    QLabel* label12 = ui::makeLabel(gbEnviaTxt, "Label12", "Mensagem:", 25, 73, windowFont());
+    label12->resize(55, 13);
 
-    VMsgInterface = ui::makeEdit(GBEnviaTxt, "VMsgInterface", QRect(83, 74, 178, 25),
-                                 ui::comicSans(12), Qt::red, "Teste Envio Interface");
-    VMsgInterface->setMaxLength(std::numeric_limits<int>::max());
+    m_vMsgInterface = ui::makeEdit(gbEnviaTxt, "VMsgInterface", QRect(83, 74, 178, 25),
+                                   ui::comicSans(12), Qt::red, "Teste Envio Interface");
+    m_vMsgInterface->setMaxLength(std::numeric_limits<int>::max());
 
-    BtEnviaTxt = button(GBEnviaTxt, "BtEnviaTxt", "Enviar", QRect(265, 74, 75, 25));
+    QPushButton* btEnviaTxt = button(gbEnviaTxt, "BtEnviaTxt", "Enviar", QRect(265, 74, 75, 25));
 
-    CBautofeed = new QCheckBox("CR+LF", GBEnviaTxt);
-    CBautofeed->setObjectName("CBautofeed");
-    CBautofeed->setGeometry(319, 104, 62, 17);
-    CBautofeed->setFont(windowFont());
-    CBautofeed->setChecked(true);
+    m_cbAutofeed = new QCheckBox("CR+LF", gbEnviaTxt);
+    m_cbAutofeed->setObjectName("CBautofeed");
+    m_cbAutofeed->setGeometry(319, 104, 62, 17);
+    m_cbAutofeed->setFont(windowFont());
+    m_cbAutofeed->setChecked(true);
 
     // " Balança Serial" comes before " Acionamento " in the tab's focus order.
-    GBbalaca = ui::makeGroupBox(parent, "GBbalaca", " Balança Serial", QRect(661, 398, 132, 63),
-                                ui::msSansSerif(8, true));
-    BtTesteBal = button(GBbalaca, "BtTesteBal", "Testar", QRect(10, 24, 113, 29));
-    BtTesteBal->setDefault(true);
+    QGroupBox* gbBalanca = ui::makeGroupBox(parent, "GBbalaca", " Balança Serial",
+                                            QRect(661, 398, 132, 63), ui::msSansSerif(8, true));
+    QPushButton* btTesteBal = button(gbBalanca, "BtTesteBal", "Testar", QRect(10, 24, 113, 29));
+    btTesteBal->setDefault(true);
 
-    GBAciona = ui::makeGroupBox(parent, "GBAciona", " Acionamento ", QRect(406, 398, 134, 63),
-                                ui::msSansSerif(8, true));
-    BtEscreveAciona = button(GBAciona, "BtEscreveAciona", "Testar", QRect(10, 24, 113, 29));
-    BtEscreveAciona->setDefault(true);
+    QGroupBox* gbAciona = ui::makeGroupBox(parent, "GBAciona", " Acionamento ",
+                                           QRect(406, 398, 134, 63), ui::msSansSerif(8, true));
+    m_btEscreveAciona = button(gbAciona, "BtEscreveAciona", "Testar", QRect(10, 24, 113, 29));
+    m_btEscreveAciona->setDefault(true);
 
-    auto wire = [this](QPushButton* b, void (InterfacePanel::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] {
-            guarded(m_ctx.messages, [this, handler] { (this->*handler)(); });
-        });
-    };
-    wire(BtEnviaTxt, &InterfacePanel::BtEnviaTxtClick);
-    wire(BtEscreveAciona, &InterfacePanel::BtEscreveAcionaClick);
-    wire(BtTesteBal, &InterfacePanel::BtTesteBalClick);
+    wire(btEnviaTxt, &QPushButton::clicked, this, m_ctx.messages, [this] { BtEnviaTxtClick(); });
+    wire(m_btEscreveAciona, &QPushButton::clicked, this, m_ctx.messages,
+         [this] { BtEscreveAcionaClick(); });
+    wire(btTesteBal, &QPushButton::clicked, this, m_ctx.messages, [this] { BtTesteBalClick(); });
 }
 
 void InterfacePanel::BtEnviaTxtClick() {
     Link& link = m_ctx.link;
     const int32_t terminal = terminalNumber(m_ctx);
-    const std::string text = toWin1252(VMsgInterface->text());
+    const std::string text = toWin1252(m_vMsgInterface->text());
     const auto n = static_cast<int32_t>(text.size());
-    if (RGInterface->itemIndex() == 0) {
+    if (m_rgInterface->itemIndex() == 0) {
         link.ZuAbreSerial(terminal, 0);
         link.ZuSerial(terminal, text, n);
         link.ZuFechaSerial(terminal, 0);
-        if (CBautofeed->isChecked()) {
+        if (m_cbAutofeed->isChecked()) {
             link.ZuAbreSerial(terminal, 0);
             sendByte(link, terminal, kCR);
             sendByte(link, terminal, kLF);
@@ -110,11 +106,11 @@ void InterfacePanel::BtEnviaTxtClick() {
 
 void InterfacePanel::BtEscreveAcionaClick() {
     const int32_t terminal = terminalNumber(m_ctx);
-    if (BtEscreveAciona->text() == QStringLiteral("Teste Aciona")) {
-        BtEscreveAciona->setText(QStringLiteral("Desaciona"));
+    if (m_btEscreveAciona->text() == QStringLiteral("Teste Aciona")) {
+        m_btEscreveAciona->setText(QStringLiteral("Desaciona"));
         m_ctx.link.ZuAciona(terminal, kActuationOff);
     } else {
-        BtEscreveAciona->setText(QStringLiteral("Teste Aciona"));
+        m_btEscreveAciona->setText(QStringLiteral("Teste Aciona"));
         m_ctx.link.ZuAciona(terminal, kActuationOn);
     }
 }

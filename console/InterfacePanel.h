@@ -3,11 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -34,20 +32,12 @@ public:
     // Sends the scale's query byte ENQ.
     void BtTesteBalClick();
 
-    QGroupBox* GBEnviaTxt;
-    ui::RadioGroup* RGInterface;  // 0 "Serial", 1 "Paralela"
-    QLabel* Label12;
-    QLineEdit* VMsgInterface;
-    QCheckBox* CBautofeed;
-    QPushButton* BtEnviaTxt;
-
-    QGroupBox* GBAciona;
-    QPushButton* BtEscreveAciona;
-    QGroupBox* GBbalaca;
-    QPushButton* BtTesteBal;
-
 private:
     AppContext& m_ctx;
+    ui::RadioGroup* m_rgInterface;  // 0 "Serial", 1 "Paralela"
+    QLineEdit* m_vMsgInterface;
+    QCheckBox* m_cbAutofeed;
+    QPushButton* m_btEscreveAciona;
 };
 
 }  // namespace zu

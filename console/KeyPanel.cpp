@@ -6,13 +6,15 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <string>
 
-#include "app/core/Guard.h"
-#include "app/core/IntConv.h"
-#include "app/core/UserError.h"
-#include "app/core/Win1252.h"
+#include "core/Guard.h"
+#include "core/IntConv.h"
+#include "core/Win1252.h"
 #include "console/KeyListEdit.h"
+#include "console/LineBreakGlyphs.h"
+#include "core/KeyListLine.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -51,51 +53,38 @@ uint8_t terminalOfSlotText(const std::string& text) {
 }  // namespace
 
 KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
-    GBLeDados = ui::makeGroupBox(parent, "GBLeDados", "Dados enviados pelo Terminal",
+    m_gbLeDados = ui::makeGroupBox(parent, "GBLeDados", "Dados enviados pelo Terminal",
                                  QRect(19, 213, 384, 116), ui::msSansSerif(11, true),
                                  /*flat=*/true);
 
     // Created in focus order: CBecoa, MMteclas, Button1.
-    CBecoa = new QCheckBox("Ecoa no Display", GBLeDados);
-    CBecoa->setObjectName("CBecoa");
-    CBecoa->setGeometry(253, 71, 105, 17);
-    CBecoa->setFont(ui::msSansSerif(11));
-    CBecoa->setChecked(true);
+    m_cbEcoa = new QCheckBox("Ecoa no Display", m_gbLeDados);
+    m_cbEcoa->setObjectName("CBecoa");
+    m_cbEcoa->setGeometry(253, 71, 105, 17);
+    m_cbEcoa->setFont(ui::msSansSerif(11));
+    m_cbEcoa->setChecked(true);
 
-    MMteclas = new KeyListEdit(GBLeDados);
-    MMteclas->setObjectName("MMteclas");
-    MMteclas->setGeometry(3, 16, 230, 91);
-    MMteclas->setFont(ui::msSansSerif(12));
-    MMteclas->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MMteclas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MMteclas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::setTextColor(MMteclas, Qt::red);
-    keepSelectionVisible(MMteclas);
-    m_lineBreaks = lineBreakGlyphs(MMteclas->font());
-    ctx.MMteclas = MMteclas;
+    m_mmTeclas = new KeyListEdit(m_gbLeDados);
+    m_mmTeclas->setObjectName("MMteclas");
+    m_mmTeclas->setGeometry(3, 16, 230, 91);
+    m_mmTeclas->setFont(ui::msSansSerif(12));
+    m_mmTeclas->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mmTeclas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmTeclas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::setTextColor(m_mmTeclas, Qt::red);
+    keepSelectionVisible(m_mmTeclas);
+    m_lineBreaks = lineBreakGlyphs(m_mmTeclas->font());
 
-    Button1 = ui::makeButton(GBLeDados, "Button1", "Limpa Lista", QRect(252, 32, 99, 25),
+    m_button1 = ui::makeButton(m_gbLeDados, "Button1", "Limpa Lista", QRect(252, 32, 99, 25),
                              ui::msSansSerif(13, true));
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { Button1Click(); }); });
-}
-
-void KeyPanel::Timer1OnTimer() {
-    // The error box runs its own event loop and this timer keeps ticking inside it.
-    if (m_errorBoxOpen) return;
-    try {
-        pollSlots();
-    } catch (const UserError& e) {
-        m_errorBoxOpen = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{m_errorBoxOpen};
-        m_ctx.messages.showError(e.text());
+    wire(m_button1, &QPushButton::clicked, this, m_ctx.messages, [this] { Button1Click(); });
+    if (m_ctx.Timer1) {
+        wire(m_ctx.Timer1, &QTimer::timeout, this, m_ctx.messages, [this] { Timer1OnTimer(); },
+             WhileErrorShown::Skip);
     }
 }
 
-void KeyPanel::pollSlots() {
+void KeyPanel::Timer1OnTimer() {
     Link& link = m_ctx.link;
     const unsigned slotCount = m_ctx.estado.NTerm;
     // The tick's lines go into the list in one append, which costs about as much as one
@@ -103,7 +92,7 @@ void KeyPanel::pollSlots() {
     // Nothing runs between the slots, so nobody sees the list before the tick ends.
     QStringList lines;
     auto listLines = [&] {
-        if (!lines.isEmpty()) MMteclas->appendPlainText(lines.join(u'\n'));
+        if (!lines.isEmpty()) m_mmTeclas->appendPlainText(lines.join(u'\n'));
     };
     // A free slot is polled with the terminal number of the slot before it.
     uint8_t terminal = 0;
@@ -113,8 +102,8 @@ void KeyPanel::pollSlots() {
             if (!id.empty()) terminal = terminalOfSlotText(id);
             const uint8_t key = link.ZuGet(terminal);
             if (key == 0) continue;
-            if (CBecoa->isChecked()) link.ZuExibirCaracter(terminal, key);
-            lines << keyListLine(key, fromWin1252(id));
+            if (m_cbEcoa->isChecked()) link.ZuExibirCaracter(terminal, key);
+            lines << keyListLine(key, fromWin1252(id), m_lineBreaks);
         }
     } catch (...) {
         listLines();  // the keys taken before the failure stay listed
@@ -123,18 +112,6 @@ void KeyPanel::pollSlots() {
     listLines();
 }
 
-void KeyPanel::Button1Click() { MMteclas->clear(); }
-
-QChar KeyPanel::keyListChar(uint8_t code) const {
-    // LF and CR would start a new line in the list.
-    if (code == 10) return m_lineBreaks.lf;
-    if (code == 13) return m_lineBreaks.cr;
-    return win1252Char(code);
-}
-
-QString KeyPanel::keyListLine(uint8_t code, const QString& terminalText) const {
-    return keyListChar(code) + QStringLiteral(" - chr(") + QString::number(code) +
-           QStringLiteral(") - Term.:") + terminalText;
-}
+void KeyPanel::Button1Click() { m_mmTeclas->clear(); }
 
 }  // namespace zu

@@ -4,8 +4,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "app/core/AppContext.h"
-#include "console/LineBreakGlyphs.h"
+#include "core/AppContext.h"
+#include "core/KeyListLine.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -19,33 +19,24 @@ namespace zu {
 // 50 ms key poll that fills the list from every slot of the link.
 class KeyPanel final : public QObject {
 public:
-    // Builds the group box and its controls on the tab page and sets ctx.MMteclas.
+    // Builds the group box and its controls on the tab page; Timer1 ticks the poll.
     KeyPanel(QWidget* parent, AppContext& ctx);
 
     // Tick of Timer1: one ZuIDInfo and one ZuGet per slot, echo and list each key.
-    // A terminal-number text that fails conversion ends the tick with the error box;
-    // ticks that come while that box is open are skipped, so boxes never pile up.
+    // A terminal-number text that fails conversion ends the tick (the keys taken before it
+    // stay listed) with the error box; ticks that come while that box is open are skipped,
+    // so boxes never pile up.
     void Timer1OnTimer();
     // "Limpa Lista": empties the key list.
     void Button1Click();
 
-    // One key-list line: the key's character, " - chr(", the code, ") - Term.:", the text.
-    QString keyListLine(uint8_t code, const QString& terminalText) const;
-    // The character a key code shows as in the list: its Windows-1252 character, except
-    // LF and CR, which show as stand-ins that the list's font draws.
-    QChar keyListChar(uint8_t code) const;
-
-    QGroupBox* GBLeDados;
-    QCheckBox* CBecoa;
-    QPlainTextEdit* MMteclas;
-    QPushButton* Button1;
-
 private:
-    void pollSlots();
-
     AppContext& m_ctx;
+    QGroupBox* m_gbLeDados;
+    QCheckBox* m_cbEcoa;
+    QPlainTextEdit* m_mmTeclas;
+    QPushButton* m_button1;
     LineBreakGlyphs m_lineBreaks;
-    bool m_errorBoxOpen = false;
 };
 
 }  // namespace zu

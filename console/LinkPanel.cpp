@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/core/Guard.h"
-#include "app/core/Win1252.h"
+#include "core/Guard.h"
+#include "core/Win1252.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -29,10 +29,9 @@ void enable(QTimer* timer) {
 LinkPanel::LinkPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
     buildDadosTerm(parent);
     buildTermConec(parent);
-    m_ctx.VCon = m_vCon;
-    m_ctx.LBStatus = m_lbStatus;
-    connect(m_btIniciar, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { BtIniciarClick(); }); });
+    wire(m_btIniciar, &QPushButton::clicked, this, m_ctx.messages, [this] { BtIniciarClick(); });
+    if (m_ctx.Timer2)
+        wire(m_ctx.Timer2, &QTimer::timeout, this, m_ctx.messages, [this] { Timer2OnTimer(); });
 }
 
 void LinkPanel::buildDadosTerm(QWidget* parent) {
@@ -94,7 +93,7 @@ void LinkPanel::startLink() {
 
 void LinkPanel::stopLink() {
     m_lbStatus->clear();
-    if (m_ctx.MMteclas) m_ctx.MMteclas->clear();
+    if (m_ctx.clearKeyList) m_ctx.clearKeyList();
     m_ctx.link.ZuClose();
     // Blocks the event thread on purpose: no tick or click runs between the two closes.
     if (m_ctx.pauseMs) m_ctx.pauseMs(50);

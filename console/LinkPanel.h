@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -14,7 +14,7 @@ namespace zu {
 
 // The top of the test console: "Dados do Terminal" starts and stops the link with one button
 // and holds VCon, the terminal every command addresses; "Lista de Terminais Conectados" lists
-// the terminals the link holds, once a second. Sets ctx.VCon and ctx.LBStatus.
+// the terminals the link holds, once a second (Timer2).
 class LinkPanel final : public QObject {
 public:
     LinkPanel(QWidget* parent, AppContext& ctx);
@@ -24,8 +24,6 @@ public:
     // Tick of Timer2: the list refresh.
     void Timer2OnTimer();
     void StatusAtualiza();
-
-    QPushButton* startButton() const { return m_btIniciar; }
 
 private:
     void buildDadosTerm(QWidget* parent);

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/core/Guard.h"
-#include "firmware/ResultFile.h"
+#include "core/Guard.h"
+#include "core/ResultFile.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -64,24 +64,22 @@ FirmwareTab::FirmwareTab(QWidget* tabSheet, AppContext& ctx)
     : QObject(tabSheet), m_ctx(ctx), m_fileDialog(&platformOpenFileDialog) {
     const QFont boxFont = ui::msSansSerif(19, true);
     const QFont buttonFont = ui::msSansSerif(11, true);
-    GroupBox1 = ui::makeGroupBox(tabSheet, "GroupBox1", QStringLiteral("Upgrade Firmware"),
-                                 QRect(43, 191, 705, 133), boxFont);
-    Edit35 = ui::makeEdit(GroupBox1, "Edit35", QRect(124, 39, 377, 32), boxFont, Qt::black);
-    Button5 = ui::makeButton(GroupBox1, "Button5", QStringLiteral("Firmware"),
-                             QRect(507, 38, 75, 27), buttonFont);
-    Button4 = ui::makeButton(GroupBox1, "Button4", QStringLiteral("Upgrade de Firmware"),
-                             QRect(285, 81, 156, 30), buttonFont);
-    QWidget::setTabOrder(Button4, Edit35);
-    QWidget::setTabOrder(Edit35, Button5);
+    QGroupBox* groupBox1 = ui::makeGroupBox(
+        tabSheet, "GroupBox1", QStringLiteral("Upgrade Firmware"), QRect(43, 191, 705, 133),
+        boxFont);
+    m_edit35 = ui::makeEdit(groupBox1, "Edit35", QRect(124, 39, 377, 32), boxFont, Qt::black);
+    QPushButton* button5 = ui::makeButton(groupBox1, "Button5", QStringLiteral("Firmware"),
+                                          QRect(507, 38, 75, 27), buttonFont);
+    QPushButton* button4 = ui::makeButton(groupBox1, "Button4",
+                                          QStringLiteral("Upgrade de Firmware"),
+                                          QRect(285, 81, 156, 30), buttonFont);
+    QWidget::setTabOrder(button4, m_edit35);
+    QWidget::setTabOrder(m_edit35, button5);
 
-    connect(Button5, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { Button5Click(); }); });
-    connect(Button4, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx.messages, [this] { Button4Click(); }); });
-    if (m_ctx.Timer4) {
-        connect(m_ctx.Timer4, &QTimer::timeout, this,
-                [this] { guarded(m_ctx.messages, [this] { Timer4Timer(); }); });
-    }
+    wire(button5, &QPushButton::clicked, this, m_ctx.messages, [this] { Button5Click(); });
+    wire(button4, &QPushButton::clicked, this, m_ctx.messages, [this] { Button4Click(); });
+    if (m_ctx.Timer4)
+        wire(m_ctx.Timer4, &QTimer::timeout, this, m_ctx.messages, [this] { Timer4Timer(); });
 }
 
 QString FirmwareTab::clientProgram() {
@@ -96,12 +94,12 @@ QString FirmwareTab::ipUpgrade() { return QStringLiteral(ZU_IPUPGRADE); }
 
 void FirmwareTab::Button5Click() {
     const CurrentDirKeeper keeper;
-    const QString chosen = m_fileDialog(GroupBox1->window());
-    if (!chosen.isEmpty()) Edit35->setText(QDir::toNativeSeparators(chosen));
+    const QString chosen = m_fileDialog(m_edit35->window());
+    if (!chosen.isEmpty()) m_edit35->setText(QDir::toNativeSeparators(chosen));
 }
 
 void FirmwareTab::Button4Click() {
-    const QString path = Edit35->text();
+    const QString path = m_edit35->text();
     m_ctx.messages.showMessage(kConfirmMessage);
     m_ctx.estado.ContUpgrade = 0;
     m_ctx.estado.EstadoUpgrade = 1;

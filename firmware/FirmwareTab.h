@@ -5,12 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 #include "firmware/ProcessLauncher.h"
 
-class QGroupBox;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace zu {
@@ -43,15 +41,11 @@ public:
     static const QString kOutputFile;  // the client's standard output
     static const QString kCopyFile;    // the copy the result check reads
 
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit35;
-    QPushButton* Button5;
-    QPushButton* Button4;
-
 private:
     void copyOutputForCheck(const QString& from, const QString& to);
 
     AppContext& m_ctx;
+    QLineEdit* m_edit35;
     OpenFileDialog m_fileDialog;
     QtProcessLauncher m_defaultLauncher;
     ProcessLauncher* m_launcher = &m_defaultLauncher;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/core/AppContext.h"
-#include "app/core/Housekeeping.h"
+#include "core/AppContext.h"
+#include "core/Housekeeping.h"
 #include "config/ConfigTab.h"
 #include "console/InterfacePanel.h"
 #include "console/LinkPanel.h"
@@ -74,6 +74,8 @@ private:
     std::unique_ptr<zu::AppContext> m_ctx;
     zu::LinkPanel* m_linkPanel = nullptr;
     zu::InterfacePanel* m_interfacePanel = nullptr;
+    QLineEdit* m_vcon = nullptr;
+    QListWidget* m_list = nullptr;
     QWidget* m_page = nullptr;
     zu::ConfigTab* m_tab = nullptr;
     std::unique_ptr<zu::emu::Emulator> m_emulator;
@@ -90,6 +92,11 @@ void ConfigEndToEndTest::initTestCase() {
     m_ctx = std::make_unique<zu::AppContext>(zu::AppContext{m_estado, m_link, m_messages});
     m_linkPanel = new zu::LinkPanel(m_window.get(), *m_ctx);  // VCon and LBStatus
     m_interfacePanel = new zu::InterfacePanel(m_window.get(), *m_ctx);  // the scale's "Testar"
+    // Tab 1's controls reach the configuration tab as the main window wires them.
+    m_vcon = zu::test::child<QLineEdit>(*m_window, "VCon");
+    m_list = zu::test::child<QListWidget>(*m_window, "LBStatus");
+    m_ctx->terminalText = [this] { return m_vcon->text(); };
+    m_ctx->clearTerminalList = [this] { m_list->clear(); };
     m_page = new QWidget(m_window.get());
     m_tab = new zu::ConfigTab(m_page, *m_ctx);
 
@@ -113,9 +120,9 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     // The list refresh finds the terminal and puts its number into VCon.
     QVERIFY(waitUntil([&] {
         m_linkPanel->StatusAtualiza();
-        return m_ctx->LBStatus->count() == 1;
+        return m_list->count() == 1;
     }));
-    QCOMPARE(m_ctx->VCon->text(), QString::number(kTerminal));
+    QCOMPARE(m_vcon->text(), QString::number(kTerminal));
 
     auto edit = [&](const char* name) { return m_page->findChild<QLineEdit*>(name); };
     auto radio = [&](const char* name) { return m_page->findChild<zu::ui::RadioGroup*>(name); };
@@ -155,11 +162,11 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     QCOMPARE(terminal.rejectedConfigWrites(), 0);
 
     // The list stays empty for four housekeeping ticks and fills again from the fifth.
-    QCOMPARE(m_ctx->LBStatus->count(), 0);
+    QCOMPARE(m_list->count(), 0);
     for (int tick = 1; tick <= 4; ++tick) {
         zu::Timer3Timer(m_estado);
         m_linkPanel->StatusAtualiza();
-        QCOMPARE(m_ctx->LBStatus->count(), 0);
+        QCOMPARE(m_list->count(), 0);
         QVERIFY(!m_estado.MonitorAtivo);
     }
     zu::Timer3Timer(m_estado);
@@ -167,7 +174,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     // The terminal applied the record and reconnected.
     QVERIFY(waitUntil([&] {
         m_linkPanel->StatusAtualiza();
-        return m_ctx->LBStatus->count() == 1 && terminal.state() == zu::emu::LinkState::Connected;
+        return m_list->count() == 1 && terminal.state() == zu::emu::LinkState::Connected;
     }));
     QVERIFY(terminal.configRecord() == expected);
 
@@ -187,13 +194,13 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
 void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
     zu::emu::Terminal& terminal = *m_emulator->terminals().at(0);
     QVERIFY(waitUntil([&] { return terminal.state() == zu::emu::LinkState::Connected; }));
-    QCOMPARE(m_ctx->VCon->text(), QString::number(kTerminal));
+    QCOMPARE(m_vcon->text(), QString::number(kTerminal));
     terminal.setWeight(std::string(55, '7'));
     const std::string held = terminal.configRecord();
 
     for (int round = 0; round < 3; ++round) {
         const int queries = terminal.scaleQueries();
-        m_interfacePanel->BtTesteBal->click();
+        zu::test::child<QPushButton>(*m_window, "BtTesteBal")->click();
         QVERIFY(waitUntil([&] { return terminal.scaleQueries() == queries + 1; }));
         // A key sent after the answer reaching the link shows the answer is there too.
         terminal.pressKey('q');

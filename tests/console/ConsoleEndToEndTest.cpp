@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 #include "console/DisplayPanel.h"
 #include "console/InterfacePanel.h"
 #include "console/KeyPanel.h"
@@ -65,7 +65,7 @@ void ConsoleEndToEndTest::initTestCase() {
     m_window = std::make_unique<QWidget>();
     m_VCon = new QLineEdit(m_window.get());
     m_ctx = std::make_unique<zu::AppContext>(zu::AppContext{m_estado, m_link, m_messages});
-    m_ctx->VCon = m_VCon;
+    m_ctx->terminalText = [this] { return m_VCon->text(); };
     m_keys = new zu::KeyPanel(m_window.get(), *m_ctx);
     m_display = new zu::DisplayPanel(m_window.get(), *m_ctx);
     m_interface = new zu::InterfacePanel(m_window.get(), *m_ctx);
@@ -104,28 +104,28 @@ void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
     auto& t = terminal(7);
     QVERIFY2(t.state() == zu::emu::LinkState::Connected, zu::emu::linkStateName(t.state()));
     m_keys->Button1Click();
-    m_keys->CBecoa->setChecked(true);
+    zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(true);
     m_VCon->setText("7");
-    m_display->BtLimpaDisplay->click();
+    zu::test::child<QPushButton>(*m_window, "BtLimpaDisplay")->click();
     QVERIFY(waitUntil([&] { return t.displayLines().at(0).find_first_not_of(' ') == std::string::npos; }));
 
     t.pressKey(65);
     // The poll is driven by hand: one tick per turn until the line shows up.
     QVERIFY(waitUntil([&] {
         m_keys->Timer1OnTimer();
-        return !memoLines(m_keys->MMteclas).isEmpty();
+        return !memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).isEmpty();
     }));
-    QCOMPARE(memoLines(m_keys->MMteclas), QStringList{"A - chr(65) - Term.:7"});
+    QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")), QStringList{"A - chr(65) - Term.:7"});
     QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("A", 0) == 0; }));
 
     // Echo off: listed, not shown.
-    m_keys->CBecoa->setChecked(false);
+    zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(false);
     t.pressKey(66);
     QVERIFY(waitUntil([&] {
         m_keys->Timer1OnTimer();
-        return memoLines(m_keys->MMteclas).size() == 2;
+        return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() == 2;
     }));
-    QCOMPARE(memoLines(m_keys->MMteclas).at(1), QStringLiteral("B - chr(66) - Term.:7"));
+    QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).at(1), QStringLiteral("B - chr(66) - Term.:7"));
     QCOMPARE(t.displayLines().at(0).substr(0, 2), std::string("A "));
     QVERIFY(m_messages.boxes.empty());
 }
@@ -134,15 +134,15 @@ void ConsoleEndToEndTest::keysFromTwoTerminalsAreListedByTheirNumbers() {
     auto& a = terminal(7);
     auto& b = terminal(12);
     m_keys->Button1Click();
-    m_keys->CBecoa->setChecked(false);
+    zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(false);
 
     a.pressKey(49);
     b.pressKey(50);
     QVERIFY(waitUntil([&] {
         m_keys->Timer1OnTimer();
-        return memoLines(m_keys->MMteclas).size() == 2;
+        return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() == 2;
     }));
-    QStringList lines = memoLines(m_keys->MMteclas);
+    QStringList lines = memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas"));
     lines.sort();
     QCOMPARE(lines, (QStringList{"1 - chr(49) - Term.:7", "2 - chr(50) - Term.:12"}));
 }
@@ -152,12 +152,12 @@ void ConsoleEndToEndTest::keysFromTwoTerminalsAreListedByTheirNumbers() {
 void ConsoleEndToEndTest::keysWaitingWhenTheConnectionDropsAreStillListed() {
     auto& t = terminal(21);
     m_keys->Button1Click();
-    m_keys->CBecoa->setChecked(false);
+    zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(false);
 
     t.typeBarcode("XYZ");
     // The scale answers after it has sent the keys: with the answer in, so are the keys.
     m_VCon->setText("21");
-    m_interface->BtTesteBal->click();
+    zu::test::child<QPushButton>(*m_window, "BtTesteBal")->click();
     QVERIFY(waitUntil([&] { return !m_link.ZuGetStr(21).empty(); }));
     const int reconnects = t.reconnects();
     t.dropConnection();
@@ -165,10 +165,10 @@ void ConsoleEndToEndTest::keysWaitingWhenTheConnectionDropsAreStillListed() {
 
     QVERIFY(waitUntil([&] {
         m_keys->Timer1OnTimer();
-        return memoLines(m_keys->MMteclas).size() >= 3;
+        return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() >= 3;
     }));
     // Keys taken through the free slots after the terminal's show no number (the poll's rule).
-    const QStringList lines = memoLines(m_keys->MMteclas);
+    const QStringList lines = memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas"));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), QStringLiteral("X - chr(88) - Term.:21"));
     QVERIFY(lines.at(1).startsWith("Y - chr(89) - Term.:"));
@@ -179,20 +179,20 @@ void ConsoleEndToEndTest::keysWaitingWhenTheConnectionDropsAreStillListed() {
 void ConsoleEndToEndTest::displayTextClearAndCursor() {
     auto& t = terminal(7);
     m_VCon->setText("7");
-    m_display->BtLimpaDisplay->click();
-    m_display->VDadoDisplay->setText(QString::fromUtf8("Olá"));
-    m_display->BtEnviaDisplay->click();
+    zu::test::child<QPushButton>(*m_window, "BtLimpaDisplay")->click();
+    zu::test::child<QLineEdit>(*m_window, "VDadoDisplay")->setText(QString::fromUtf8("Olá"));
+    zu::test::child<QPushButton>(*m_window, "BtEnviaDisplay")->click();
     QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("Ol\xe1", 0) == 0; }));
 
-    m_display->VLinha->setText("2");
-    m_display->VColuna->setText("5");
-    m_display->BtPosiciona->click();
+    zu::test::child<QLineEdit>(*m_window, "VLinha")->setText("2");
+    zu::test::child<QLineEdit>(*m_window, "VColuna")->setText("5");
+    zu::test::child<QPushButton>(*m_window, "BtPosiciona")->click();
     QVERIFY(waitUntil([&] { return t.cursorLine() == 1 && t.cursorColumn() == 4; }));
-    m_display->VDadoDisplay->setText("X");
-    m_display->BtEnviaDisplay->click();
+    zu::test::child<QLineEdit>(*m_window, "VDadoDisplay")->setText("X");
+    zu::test::child<QPushButton>(*m_window, "BtEnviaDisplay")->click();
     QVERIFY(waitUntil([&] { return t.displayLines().at(1).substr(0, 6) == "    X "; }));
 
-    m_display->BtLimpaDisplay->click();
+    zu::test::child<QPushButton>(*m_window, "BtLimpaDisplay")->click();
     QVERIFY(waitUntil([&] {
         const auto lines = t.displayLines();
         return lines.at(0).find_first_not_of(' ') == std::string::npos &&
@@ -205,10 +205,10 @@ void ConsoleEndToEndTest::serialTextWithLineEnd() {
     auto& t = terminal(7);
     m_VCon->setText("7");
     const std::string before = t.serialLog();
-    m_interface->RGInterface->setItemIndex(0);
-    m_interface->CBautofeed->setChecked(true);
-    m_interface->VMsgInterface->setText(QString::fromUtf8("Peça"));
-    m_interface->BtEnviaTxt->click();
+    zu::test::child<zu::ui::RadioGroup>(*m_window, "RGInterface")->setItemIndex(0);
+    zu::test::child<QCheckBox>(*m_window, "CBautofeed")->setChecked(true);
+    zu::test::child<QLineEdit>(*m_window, "VMsgInterface")->setText(QString::fromUtf8("Peça"));
+    zu::test::child<QPushButton>(*m_window, "BtEnviaTxt")->click();
     const std::string expected = before + "Pe\xe7" "a\r\n";
     QVERIFY(waitUntil([&] { return t.serialLog() == expected; }));
     QVERIFY(waitUntil([&] { return !t.serialOpen(); }));
@@ -219,31 +219,31 @@ void ConsoleEndToEndTest::parallelText() {
     m_VCon->setText("7");
     const std::string parallelBefore = t.parallelLog();
     const std::string serialBefore = t.serialLog();
-    m_interface->RGInterface->setItemIndex(1);
-    m_interface->VMsgInterface->setText("CD");
-    m_interface->BtEnviaTxt->click();
+    zu::test::child<zu::ui::RadioGroup>(*m_window, "RGInterface")->setItemIndex(1);
+    zu::test::child<QLineEdit>(*m_window, "VMsgInterface")->setText("CD");
+    zu::test::child<QPushButton>(*m_window, "BtEnviaTxt")->click();
     QVERIFY(waitUntil([&] { return t.parallelLog() == parallelBefore + "CD"; }));
     // The line end goes out of the serial interface.
     QVERIFY(waitUntil([&] { return t.serialLog() == serialBefore + "\r\n"; }));
-    m_interface->RGInterface->setItemIndex(0);
+    zu::test::child<zu::ui::RadioGroup>(*m_window, "RGInterface")->setItemIndex(0);
 }
 
 void ConsoleEndToEndTest::actuationSwitchesOnAndOff() {
     auto& t = terminal(7);
     m_VCon->setText("7");
-    m_interface->BtEscreveAciona->setText("Testar");
-    m_interface->BtEscreveAciona->click();
+    zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->setText("Testar");
+    zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->click();
     QVERIFY(waitUntil([&] { return t.actuationOn(); }));
-    m_interface->BtEscreveAciona->click();
+    zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->click();
     QVERIFY(waitUntil([&] { return !t.actuationOn(); }));
-    QCOMPARE(m_interface->BtEscreveAciona->text(), QStringLiteral("Desaciona"));
+    QCOMPARE(zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->text(), QStringLiteral("Desaciona"));
 }
 
 void ConsoleEndToEndTest::scaleQueryReachesTheScale() {
     auto& t = terminal(7);
     m_VCon->setText("7");
     const int before = t.scaleQueries();
-    m_interface->BtTesteBal->click();
+    zu::test::child<QPushButton>(*m_window, "BtTesteBal")->click();
     QVERIFY(waitUntil([&] { return t.scaleQueries() == before + 1; }));
 }
 

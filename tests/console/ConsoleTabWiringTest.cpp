@@ -36,7 +36,10 @@ void ConsoleTabWiringTest::tabBuildsEveryPanel() {
                              "GBbalaca"}) {
         QVERIFY2(t.window.findChild<QGroupBox*>(name), name);
     }
-    QCOMPARE(t.ctx.MMteclas, keyList(t.window));
+    // The key list that the main window empties through the tab is the key panel's.
+    keyList(t.window)->setPlainText("A - chr(65) - Term.:1");
+    tab.clearKeyList();
+    QVERIFY(keyList(t.window)->toPlainText().isEmpty());
 }
 
 void ConsoleTabWiringTest::timer1DrivesTheKeyPoll() {

@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QTextBlock>
 
-#include "app/core/Messages.h"
-#include "link/FakeLink.h"
+#include "core/Messages.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/FakeLink.h"
 
 namespace zu::test {
 

@@ -112,30 +112,30 @@ void DisplayPanelTest::posiciona() {
     QFETCH(QStringList, calls);
 
     Panel p;
-    p.panel.VLinha->setText(linha);
-    p.panel.VColuna->setText(coluna);
+    zu::test::child<QLineEdit>(p.t.window, "VLinha")->setText(linha);
+    zu::test::child<QLineEdit>(p.t.window, "VColuna")->setText(coluna);
     p.t.VCon->setText(vcon);
     QStringList seen;
     p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) {
-        seen << p.panel.VLinha->text() + "/" + p.panel.VColuna->text();
+        seen << zu::test::child<QLineEdit>(p.t.window, "VLinha")->text() + "/" + zu::test::child<QLineEdit>(p.t.window, "VColuna")->text();
     };
 
-    p.panel.BtPosiciona->click();
+    zu::test::child<QPushButton>(p.t.window, "BtPosiciona")->click();
 
     QCOMPARE(boxStrings(p.t.messages), boxes);
     QCOMPARE(seen, fieldsAtBoxes);
-    QCOMPARE(p.panel.VLinha->text(), linhaAfter);
-    QCOMPARE(p.panel.VColuna->text(), colunaAfter);
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->text(), linhaAfter);
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VColuna")->text(), colunaAfter);
     QCOMPARE(callStrings(p.t.link), calls);
 }
 
 void DisplayPanelTest::posicionaReadsVConAfterItsMessages() {
     Panel p;
-    p.panel.VLinha->setText("9");
+    zu::test::child<QLineEdit>(p.t.window, "VLinha")->setText("9");
     p.t.VCon->setText("3");
     p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) { p.t.VCon->setText("5"); };
 
-    p.panel.BtPosiciona->click();
+    zu::test::child<QPushButton>(p.t.window, "BtPosiciona")->click();
 
     QCOMPARE(callStrings(p.t.link), QStringList{"ZuPosicao(5, 0, 0)"});
 }
@@ -168,8 +168,8 @@ void DisplayPanelTest::enviaDisplay() {
 
     Panel p;
     p.t.VCon->setText(vcon);
-    p.panel.VDadoDisplay->setText(text);
-    p.panel.BtEnviaDisplay->click();
+    zu::test::child<QLineEdit>(p.t.window, "VDadoDisplay")->setText(text);
+    zu::test::child<QPushButton>(p.t.window, "BtEnviaDisplay")->click();
 
     QCOMPARE(callStrings(p.t.link), calls);
     QCOMPARE(boxStrings(p.t.messages), boxes);
@@ -191,7 +191,7 @@ void DisplayPanelTest::limpaDisplay() {
 
     Panel p;
     p.t.VCon->setText(vcon);
-    p.panel.BtLimpaDisplay->click();
+    zu::test::child<QPushButton>(p.t.window, "BtLimpaDisplay")->click();
 
     QCOMPARE(callStrings(p.t.link), calls);
     QCOMPARE(boxStrings(p.t.messages), boxes);
@@ -228,12 +228,12 @@ void DisplayPanelTest::controlsAsBuilt() {
         if (auto* b = qobject_cast<QPushButton*>(widget)) text = b->text();
         QCOMPARE(text, e.text);
     }
-    QCOMPARE(p.panel.VLinha->font().family(), QStringLiteral("Comic Sans MS"));
-    QCOMPARE(p.panel.VLinha->palette().color(QPalette::Text), QColor(Qt::red));
-    QCOMPARE(p.panel.VDadoDisplay->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->font().family(), QStringLiteral("Comic Sans MS"));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VDadoDisplay")->palette().color(QPalette::Text), QColor(Qt::red));
     // Focus order inside "Cursor ": Posiciona, then column, then line.
-    QCOMPARE(p.panel.BtPosiciona->nextInFocusChain(), p.panel.VColuna);
-    QCOMPARE(p.panel.VColuna->nextInFocusChain(), p.panel.VLinha);
+    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtPosiciona")->nextInFocusChain(), zu::test::child<QLineEdit>(p.t.window, "VColuna"));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VColuna")->nextInFocusChain(), zu::test::child<QLineEdit>(p.t.window, "VLinha"));
 }
 
 QTEST_MAIN(DisplayPanelTest)

@@ -81,12 +81,12 @@ void InterfacePanelTest::enviaTxt() {
 
     Panel p;
     // Select the item as the user does, by clicking its radio button.
-    p.panel.RGInterface->item(interface)->click();
-    QCOMPARE(p.panel.RGInterface->itemIndex(), interface);
-    p.panel.VMsgInterface->setText(message);
-    p.panel.CBautofeed->setChecked(crlf);
+    zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(interface)->click();
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->itemIndex(), interface);
+    zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->setText(message);
+    zu::test::child<QCheckBox>(p.t.window, "CBautofeed")->setChecked(crlf);
 
-    p.panel.BtEnviaTxt->click();
+    zu::test::child<QPushButton>(p.t.window, "BtEnviaTxt")->click();
 
     QCOMPARE(callStrings(p.t.link), calls);
     QVERIFY(p.t.messages.boxes.empty());
@@ -95,13 +95,13 @@ void InterfacePanelTest::enviaTxt() {
 void InterfacePanelTest::actuationCaptionsAndCodes() {
     Panel p;
     QStringList captionAtSend;
-    p.t.link.onCall([&](const zu::LinkCall&) { captionAtSend << p.panel.BtEscreveAciona->text(); });
+    p.t.link.onCall([&](const zu::LinkCall&) { captionAtSend << zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(); });
 
-    QCOMPARE(p.panel.BtEscreveAciona->text(), QStringLiteral("Testar"));
+    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(), QStringLiteral("Testar"));
     QStringList captions;
     for (int press = 0; press < 3; ++press) {
-        p.panel.BtEscreveAciona->click();
-        captions << p.panel.BtEscreveAciona->text();
+        zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->click();
+        captions << zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text();
     }
 
     QCOMPARE(callStrings(p.t.link),
@@ -112,27 +112,27 @@ void InterfacePanelTest::actuationCaptionsAndCodes() {
 
     // The caption is one for the window: another terminal continues the cycle.
     p.t.VCon->setText("4");
-    p.panel.BtEscreveAciona->click();
+    zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->click();
     QCOMPARE(p.t.link.calls().back().str(), std::string("ZuAciona(4, 48)"));
 }
 
 void InterfacePanelTest::actuationWithBadVConChangesNothing() {
     Panel p;
-    p.panel.BtEscreveAciona->click();  // "Teste Aciona"
+    zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->click();  // "Teste Aciona"
     p.t.link.clearCalls();
     p.t.VCon->setText("");
 
-    p.panel.BtEscreveAciona->click();
+    zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->click();
 
-    QCOMPARE(p.panel.BtEscreveAciona->text(), QStringLiteral("Teste Aciona"));
+    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(), QStringLiteral("Teste Aciona"));
     QVERIFY(p.t.link.calls().empty());
     QCOMPARE(boxStrings(p.t.messages), QStringList{"E:'' is not a valid integer value."});
 }
 
 void InterfacePanelTest::scaleQueryIsOneEnqByte() {
     Panel p;
-    p.panel.BtTesteBal->click();
-    p.panel.BtTesteBal->click();
+    zu::test::child<QPushButton>(p.t.window, "BtTesteBal")->click();
+    zu::test::child<QPushButton>(p.t.window, "BtTesteBal")->click();
     QCOMPARE(callStrings(p.t.link),
              (QStringList{"ZuSerial(3, \"\\x5\", 1)", "ZuSerial(3, \"\\x5\", 1)"}));
 }
@@ -148,7 +148,7 @@ void InterfacePanelTest::badVConSendsNothing() {
     QFETCH(QString, button);
     for (int interface : {0, 1}) {
         Panel p;
-        p.panel.RGInterface->setItemIndex(interface);
+        zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->setItemIndex(interface);
         p.t.VCon->setText("abc");
         p.t.window.findChild<QPushButton*>(button)->click();
         QVERIFY(p.t.link.calls().empty());
@@ -186,14 +186,14 @@ void InterfacePanelTest::controlsAsBuilt() {
         if (auto* b = qobject_cast<QAbstractButton*>(widget)) text = b->text();
         QCOMPARE(text, e.text);
     }
-    QCOMPARE(p.panel.RGInterface->count(), 2);
-    QCOMPARE(p.panel.RGInterface->columns(), 3);
-    QCOMPARE(p.panel.RGInterface->item(0)->text(), QStringLiteral("Serial"));
-    QCOMPARE(p.panel.RGInterface->item(1)->text(), QStringLiteral("Paralela"));
-    QCOMPARE(p.panel.RGInterface->itemIndex(), 0);
-    QVERIFY(p.panel.CBautofeed->isChecked());
-    QCOMPARE(p.panel.VMsgInterface->font().family(), QStringLiteral("Comic Sans MS"));
-    QCOMPARE(p.panel.VMsgInterface->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->count(), 2);
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->columns(), 3);
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(0)->text(), QStringLiteral("Serial"));
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(1)->text(), QStringLiteral("Paralela"));
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->itemIndex(), 0);
+    QVERIFY(zu::test::child<QCheckBox>(p.t.window, "CBautofeed")->isChecked());
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->font().family(), QStringLiteral("Comic Sans MS"));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
 QTEST_MAIN(InterfacePanelTest)

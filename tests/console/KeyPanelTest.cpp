@@ -38,6 +38,13 @@ struct Poll {
         for (size_t s = 0; s < slotIds.size(); ++s)
             t.link.setSlot(static_cast<uint8_t>(s), "10.0.0." + std::to_string(s), slotIds[s]);
     }
+    // One tick of Timer1, as the window's timer runs it: under the guard of the key poll.
+    void tick() { zu::test::fire(t.timer1); }
+    QGroupBox* box() const { return t.window.findChild<QGroupBox*>("GBLeDados"); }
+    QPlainTextEdit* list() const { return t.window.findChild<QPlainTextEdit*>("MMteclas"); }
+    QCheckBox* echo() const { return t.window.findChild<QCheckBox*>("CBecoa"); }
+    QPushButton* button1() const { return t.window.findChild<QPushButton*>("Button1"); }
+
     zu::test::TestContext t;
     KeyPanel panel{&t.window, t.ctx};
 };
@@ -129,12 +136,12 @@ void KeyPanelTest::pollTick() {
     QFETCH(PollCase, c);
     Poll p(c.slotIds);
     for (const auto& q : c.keys) p.t.link.queueKeys(q.terminal, q.keys);
-    p.panel.CBecoa->setChecked(c.echo);
+    p.echo()->setChecked(c.echo);
 
-    p.panel.Timer1OnTimer();
+    p.tick();
 
     QCOMPARE(callStrings(p.t.link), c.calls);
-    QCOMPARE(memoLines(p.panel.MMteclas), c.lines);
+    QCOMPARE(memoLines(p.list()), c.lines);
     QVERIFY(p.t.messages.boxes.empty());
 }
 
@@ -143,26 +150,26 @@ void KeyPanelTest::echoGoesOutBeforeTheLineIsListed() {
     p.t.link.queueKeys(7, {65});
     QStringList linesAtEcho;
     p.t.link.onCall([&](const zu::LinkCall& call) {
-        if (call.op == "ZuExibirCaracter") linesAtEcho = memoLines(p.panel.MMteclas);
+        if (call.op == "ZuExibirCaracter") linesAtEcho = memoLines(p.list());
     });
 
-    p.panel.Timer1OnTimer();
+    p.tick();
 
     QVERIFY(!p.t.link.calls("ZuExibirCaracter").empty());
     QCOMPARE(linesAtEcho, QStringList{});
-    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:7"});
+    QCOMPARE(memoLines(p.list()), QStringList{"A - chr(65) - Term.:7"});
 }
 
 void KeyPanelTest::oneKeyPerSlotPerTick() {
     Poll p({"7"});
     p.t.link.queueKeys(7, {65, 66, 67});
 
-    p.panel.Timer1OnTimer();
-    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:7"});
-    p.panel.Timer1OnTimer();
-    p.panel.Timer1OnTimer();
-    p.panel.Timer1OnTimer();  // nothing left: no fourth line
-    QCOMPARE(memoLines(p.panel.MMteclas),
+    p.tick();
+    QCOMPARE(memoLines(p.list()), QStringList{"A - chr(65) - Term.:7"});
+    p.tick();
+    p.tick();
+    p.tick();  // nothing left: no fourth line
+    QCOMPARE(memoLines(p.list()),
              (QStringList{"A - chr(65) - Term.:7", "B - chr(66) - Term.:7", "C - chr(67) - Term.:7"}));
     QCOMPARE(p.t.link.calls("ZuGet").size(), size_t{4});
 }
@@ -174,22 +181,22 @@ void KeyPanelTest::badTerminalTextEndsTheTickWithTheErrorBox() {
     p.t.link.queueKeys(5, {67});
     QStringList linesAtBox;
     p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) {
-        linesAtBox = memoLines(p.panel.MMteclas);
+        linesAtBox = memoLines(p.list());
     };
 
-    p.panel.Timer1OnTimer();
+    p.tick();
 
     QCOMPARE(callStrings(p.t.link),
              (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 65)", "ZuIDInfo(1)",
                           "ZuGet(6)", "ZuExibirCaracter(6, 97)", "ZuIDInfo(2)"}));
     const QStringList taken{"A - chr(65) - Term.:4", "a - chr(97) - Term.:6"};
-    QCOMPARE(memoLines(p.panel.MMteclas), taken);
+    QCOMPARE(memoLines(p.list()), taken);
     QCOMPARE(linesAtBox, taken);  // listed before the box opens
     QCOMPARE(boxStrings(p.t.messages), QStringList{"E:'x' is not a valid integer value."});
 
     // The next tick starts again at slot 0 and stops at the same slot.
     p.t.link.clearCalls();
-    p.panel.Timer1OnTimer();
+    p.tick();
     QCOMPARE(callStrings(p.t.link),
              (QStringList{"ZuIDInfo(0)", "ZuGet(4)", "ZuExibirCaracter(4, 66)", "ZuIDInfo(1)",
                           "ZuGet(6)", "ZuIDInfo(2)"}));
@@ -199,7 +206,7 @@ void KeyPanelTest::badTerminalTextEndsTheTickWithTheErrorBox() {
 
 void KeyPanelTest::numberBeyond32BitsFails() {
     Poll p({"4294967297"});
-    p.panel.Timer1OnTimer();
+    p.tick();
     QCOMPARE(callStrings(p.t.link), QStringList{"ZuIDInfo(0)"});
     QCOMPARE(boxStrings(p.t.messages),
              QStringList{"E:'4294967297' is not a valid integer value."});
@@ -215,33 +222,33 @@ void KeyPanelTest::errorBoxesDoNotPileUp() {
         if (ticksWhileOpen > 0) return;  // a pile-up would recurse here; stop it
         ++ticksWhileOpen;
         callsBefore = p.t.link.calls().size();
-        for (int i = 0; i < 5; ++i) p.panel.Timer1OnTimer();  // the box's own event loop
+        for (int i = 0; i < 5; ++i) p.tick();  // the box's own event loop
         callsAfter = p.t.link.calls().size();
     };
 
-    p.panel.Timer1OnTimer();
+    p.tick();
 
     QCOMPARE(ticksWhileOpen, 1);
     QCOMPARE(p.t.messages.boxes.size(), size_t{1});
     QCOMPARE(callsAfter, callsBefore);  // the held-back ticks did not poll
-    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:4"});
+    QCOMPARE(memoLines(p.list()), QStringList{"A - chr(65) - Term.:4"});
 
     // Once the box is closed the poll runs again (and fails again at the same slot).
     p.t.messages.whileOpen = nullptr;
-    p.panel.Timer1OnTimer();
+    p.tick();
     QCOMPARE(p.t.messages.boxes.size(), size_t{2});
-    QCOMPARE(memoLines(p.panel.MMteclas),
+    QCOMPARE(memoLines(p.list()),
              (QStringList{"A - chr(65) - Term.:4", "B - chr(66) - Term.:4"}));
 }
 
 void KeyPanelTest::ticksDuringAnotherHandlersBoxStillPoll() {
     Poll p({"7"});
     p.t.link.queueKeys(7, {65});
-    p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) { p.panel.Timer1OnTimer(); };
+    p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) { p.tick(); };
 
     p.t.messages.showMessage("another handler's message");
 
-    QCOMPARE(memoLines(p.panel.MMteclas), QStringList{"A - chr(65) - Term.:7"});
+    QCOMPARE(memoLines(p.list()), QStringList{"A - chr(65) - Term.:7"});
 }
 
 void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
@@ -250,11 +257,11 @@ void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
     for (int code = 0; code <= 255; ++code) codes.push_back(static_cast<uint8_t>(code));
     p.t.link.queueKeys(7, codes);
 
-    for (int tick = 0; tick <= 256; ++tick) p.panel.Timer1OnTimer();
+    for (int tick = 0; tick <= 256; ++tick) p.tick();
 
-    const QStringList lines = memoLines(p.panel.MMteclas);
+    const QStringList lines = memoLines(p.list());
     QCOMPARE(lines.size(), 255);  // code 0 gives none
-    QCOMPARE(p.panel.MMteclas->toPlainText().split(u'\n').size(), 255);
+    QCOMPARE(p.list()->toPlainText().split(u'\n').size(), 255);
     for (int code = 1; code <= 255; ++code) {
         const QString suffix = QStringLiteral(" - chr(%1) - Term.:7").arg(code);
         QVERIFY2(lines[code - 1].endsWith(suffix), qPrintable(lines[code - 1]));
@@ -264,7 +271,7 @@ void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
     const QChar lf = lines[9].at(0);
     const QChar cr = lines[12].at(0);
     QVERIFY(lf != cr);
-    const QRawFont listFont = QRawFont::fromFont(p.panel.MMteclas->font());
+    const QRawFont listFont = QRawFont::fromFont(p.list()->font());
     for (QChar c : {lf, cr}) {
         QVERIFY(c.isPrint());
         QVERIFY2(listFont.supportsCharacter(c), qPrintable(QString::number(c.unicode(), 16)));
@@ -275,15 +282,15 @@ void KeyPanelTest::everyKeyCodeKeepsOneLinePerKey() {
 void KeyPanelTest::limpaListaEmptiesTheList() {
     Poll p({"7"});
     p.t.link.queueKeys(7, {65, 66});
-    p.panel.Timer1OnTimer();
-    QCOMPARE(memoLines(p.panel.MMteclas).size(), 1);
+    p.tick();
+    QCOMPARE(memoLines(p.list()).size(), 1);
 
-    p.panel.Button1->click();
-    QCOMPARE(p.panel.MMteclas->toPlainText(), QString());
+    p.button1()->click();
+    QCOMPARE(p.list()->toPlainText(), QString());
 
     // The next key is the first line again, not below an empty one.
-    p.panel.Timer1OnTimer();
-    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("B - chr(66) - Term.:7"));
+    p.tick();
+    QCOMPARE(p.list()->toPlainText(), QStringLiteral("B - chr(66) - Term.:7"));
 }
 
 void KeyPanelTest::enterInTheKeyListBreaksNoLine_data() {
@@ -314,40 +321,43 @@ void KeyPanelTest::enterInTheKeyListBreaksNoLine() {
     int presses = 0;
     connect(BtIniciar, &QPushButton::clicked, [&] { ++presses; });
     zu::ui::DefaultButton::install(&p.t.window, BtIniciar);
-    p.panel.MMteclas->setPlainText("abc");
-    p.panel.MMteclas->moveCursor(QTextCursor::End);
+    p.list()->setPlainText("abc");
+    p.list()->moveCursor(QTextCursor::End);
 
-    QTest::keyClick(p.panel.MMteclas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(p.list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(presses, pressed ? 1 : 0);
-    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+    QCOMPARE(p.list()->toPlainText(), QStringLiteral("abc"));
 
     // With the default button disabled even a plain Enter breaks no line.
     BtIniciar->setEnabled(false);
-    QTest::keyClick(p.panel.MMteclas, Qt::Key_Return);
-    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abc"));
+    QTest::keyClick(p.list(), Qt::Key_Return);
+    QCOMPARE(p.list()->toPlainText(), QStringLiteral("abc"));
     // Other keys still type.
-    QTest::keyClick(p.panel.MMteclas, Qt::Key_D);
-    QCOMPARE(p.panel.MMteclas->toPlainText(), QStringLiteral("abcd"));
+    QTest::keyClick(p.list(), Qt::Key_D);
+    QCOMPARE(p.list()->toPlainText(), QStringLiteral("abcd"));
 }
 
 void KeyPanelTest::controlsAsBuilt() {
     Poll p;
-    QCOMPARE(p.t.ctx.MMteclas, p.panel.MMteclas);
-    QCOMPARE(p.panel.GBLeDados->parentWidget(), &p.t.window);
-    QCOMPARE(p.panel.GBLeDados->title(), QStringLiteral("Dados enviados pelo Terminal"));
-    QCOMPARE(p.panel.GBLeDados->geometry(), QRect(19, 213, 384, 116));
-    QCOMPARE(p.panel.MMteclas->geometry(), QRect(3, 16, 230, 91));
-    QCOMPARE(p.panel.MMteclas->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!p.panel.MMteclas->isReadOnly());
-    QCOMPARE(p.panel.MMteclas->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    const QPalette& palette = p.panel.MMteclas->palette();
+    // The list the other panels empty through the context is this one.
+    p.list()->setPlainText("x");
+    p.t.ctx.clearKeyList();
+    QCOMPARE(p.list()->toPlainText(), QString());
+    QCOMPARE(p.box()->parentWidget(), &p.t.window);
+    QCOMPARE(p.box()->title(), QStringLiteral("Dados enviados pelo Terminal"));
+    QCOMPARE(p.box()->geometry(), QRect(19, 213, 384, 116));
+    QCOMPARE(p.list()->geometry(), QRect(3, 16, 230, 91));
+    QCOMPARE(p.list()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!p.list()->isReadOnly());
+    QCOMPARE(p.list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    const QPalette& palette = p.list()->palette();
     QCOMPARE(palette.color(QPalette::Inactive, QPalette::Highlight),
              palette.color(QPalette::Active, QPalette::Highlight));
-    QCOMPARE(p.panel.MMteclas->palette().color(QPalette::Text), QColor(Qt::red));
-    QCOMPARE(p.panel.CBecoa->text(), QStringLiteral("Ecoa no Display"));
-    QVERIFY(p.panel.CBecoa->isChecked());
-    QCOMPARE(p.panel.Button1->text(), QStringLiteral("Limpa Lista"));
-    QCOMPARE(p.t.window.findChild<QPushButton*>("Button1"), p.panel.Button1);
+    QCOMPARE(p.list()->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(p.echo()->text(), QStringLiteral("Ecoa no Display"));
+    QVERIFY(p.echo()->isChecked());
+    QCOMPARE(p.button1()->text(), QStringLiteral("Limpa Lista"));
+    QCOMPARE(p.button1()->parentWidget(), p.box());
 }
 
 QTEST_MAIN(KeyPanelTest)

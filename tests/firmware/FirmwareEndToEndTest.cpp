@@ -8,7 +8,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "app/core/Housekeeping.h"
+#include "core/Housekeeping.h"
 #include "tests/firmware/FirmwareTestUtil.h"
 #include "tests/zutftp/TempDir.h"
 #include "emulator/TftpUdpServer.h"
@@ -56,7 +56,7 @@ QStringList uploadThroughTheTab(unsigned short port, const QByteArray& image) {
     TestServerLauncher launcher(port);
     f.tab->setLauncher(launcher);
     f.write("zu firmware v2.bin", image);
-    f.tab->Edit35->setText(f.file("zu firmware v2.bin"));
+    zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText(f.file("zu firmware v2.bin"));
 
     f.tab->Button4Click();
     // The tool never waits for the client; the test does, before the ticks it drives.

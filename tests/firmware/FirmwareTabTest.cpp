@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/core/Guard.h"
-#include "app/core/Housekeeping.h"
+#include "core/Guard.h"
+#include "core/Housekeeping.h"
 #include "tests/firmware/FirmwareTestUtil.h"
 
 using namespace zu;
@@ -54,15 +54,21 @@ private slots:
             QCOMPARE(b->font().pixelSize(), 11);
             QVERIFY(b->font().bold());
         }
-        QCOMPARE(b4->nextInFocusChain(), static_cast<QWidget*>(edit));
-        QCOMPARE(edit->nextInFocusChain(), static_cast<QWidget*>(b5));
+        // What Tab moves to (widgets that take no Tab focus are passed over).
+        auto nextTabStop = [](QWidget* w) {
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
+        QCOMPARE(nextTabStop(b4), static_cast<QWidget*>(edit));
+        QCOMPARE(nextTabStop(edit), static_cast<QWidget*>(b5));
     }
 
     void uploadStartsTheClientWithOneArgumentPerItem() {
         FirmwareFixture f;
         f.write("saida.txt", "output of an earlier upload\n");
         const QString path = QStringLiteral("C:/Firmware Novo/zu v2:final.bin");
-        f.tab->Edit35->setText(path);
+        zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText(path);
         f.tc.estado.ContUpgrade = 9;
 
         f.tab->Button4Click();
@@ -95,7 +101,7 @@ private slots:
     void outputFileThatCannotBeCreatedStartsNothing() {
         FirmwareFixture f;
         QVERIFY(QDir(f.dir.path()).mkdir("saida.txt"));
-        f.tab->Edit35->setText("fw.bin");
+        zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText("fw.bin");
         f.tab->Button4Click();
         QVERIFY(f.launcher.starts.empty());
         QCOMPARE(f.tc.messages.boxes.size(), size_t(1));  // the confirmation only
@@ -104,7 +110,7 @@ private slots:
 
     void resultIsDueAtTheTwentySecondTickAndASecondPressRestartsTheCount() {
         FirmwareFixture f;
-        f.tab->Edit35->setText("fw.bin");
+        zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText("fw.bin");
         f.tab->Button4Click();
         ticks(f.tc.estado, 15);
         f.tab->Button4Click();  // again while waiting
@@ -249,7 +255,7 @@ private slots:
         f.write("saida.txt", "nova\n");
         ticks(f.tc.estado, 22);
         f.tc.messages.boxes.clear();
-        guarded(f.tc.messages, [&] { f.tab->Timer4Timer(); });
+        zu::test::fire(f.tc.timer4);
         QCOMPARE(f.tc.messages.errors(), QStringList{"File access denied."});
         QVERIFY(f.tc.timer4.isActive());
     }
@@ -265,20 +271,20 @@ private slots:
             QDir::setCurrent(elsewhere.path());  // the dialog may move it
             return answer;
         });
-        f.tab->Edit35->setText("antigo.bin");
+        zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText("antigo.bin");
 
         f.tab->Button5Click();
-        QCOMPARE(f.tab->Edit35->text(), QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
+        QCOMPARE(zu::test::child<QLineEdit>(f.tc.window, "Edit35")->text(), QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
         QCOMPARE(QDir::currentPath(), here);
 
         answer.clear();  // cancelled
         f.tab->Button5Click();
-        QCOMPARE(f.tab->Edit35->text(), QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
+        QCOMPARE(zu::test::child<QLineEdit>(f.tc.window, "Edit35")->text(), QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
         QCOMPARE(QDir::currentPath(), here);
         QCOMPARE(calls, 2);
 
         // Button5's own connection runs the handler.
-        QTest::mouseClick(f.tab->Button5, Qt::LeftButton);
+        QTest::mouseClick(zu::test::child<QPushButton>(f.tc.window, "Button5"), Qt::LeftButton);
         QCOMPARE(calls, 3);
     }
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/Form1.h"
-#include "link/FakeLink.h"
+#include "tests/support/FakeLink.h"
 #include "tests/support/TestContext.h"
 #include "ui/Fonts.h"
 

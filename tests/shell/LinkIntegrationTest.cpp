@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/core/AppContext.h"
+#include "core/AppContext.h"
 #include "console/LinkPanel.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"

@@ -1,6 +1,7 @@
 // Link start/stop and the connected-terminal list, against the recording fake link.
 #include <QApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <utility>
@@ -19,11 +20,11 @@ struct Panel {
     TestContext t;
     QWidget* tab = new QWidget(&t.window);
     zu::ConsoleTab* console = new zu::ConsoleTab(tab, t.ctx);
-    zu::LinkPanel* panel = console->linkPanel();
 
     QLineEdit* edit(const char* name) { return tab->findChild<QLineEdit*>(name); }
     QPushButton* button() { return tab->findChild<QPushButton*>("BtIniciar"); }
     QListWidget* list() { return tab->findChild<QListWidget*>("LBStatus"); }
+    QPlainTextEdit* keyList() { return tab->findChild<QPlainTextEdit*>("MMteclas"); }
     QStringList lines() {
         QStringList out;
         for (int i = 0; i < list()->count(); ++i) out << list()->item(i)->text();
@@ -55,8 +56,15 @@ private slots:
 
     void sharesItsControlsThroughTheContext() {
         Panel p;
-        QCOMPARE(p.t.ctx.VCon, p.edit("VCon"));
-        QCOMPARE(p.t.ctx.LBStatus, p.list());
+        // What the main window hands the other tabs: VCon's text and the two lists.
+        p.edit("VCon")->setText("12");
+        QCOMPARE(p.console->terminalText(), QStringLiteral("12"));
+        p.list()->addItem("10.0.0.1    TM1");
+        p.console->clearTerminalList();
+        QCOMPARE(p.list()->count(), 0);
+        p.keyList()->setPlainText("A - chr(65) - Term.:1");
+        p.console->clearKeyList();
+        QVERIFY(p.keyList()->toPlainText().isEmpty());
         QVERIFY(p.t.link.calls().empty());  // nothing touches the link before the press
     }
 
@@ -90,7 +98,7 @@ private slots:
 
         // The refresh goes on over no slots and still shows the connection count.
         p.t.link.setAtv("0");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.t.link.callNames(), (std::vector<std::string>{"ConfigZu", "ZuATVInfo"}));
 
         // The next press takes the stop path although the link never opened.
@@ -105,13 +113,13 @@ private slots:
         Panel p;
         p.start(4);
         p.list()->addItem("10.0.0.1    TM1");
-        p.t.ctx.MMteclas->setPlainText("A - chr(65) - Term.:1");
+        p.keyList()->setPlainText("A - chr(65) - Term.:1");
         // Checked at the moment each step happens, so the order is part of the test.
         bool emptiedBeforeClose = false;
         size_t pausesAtClose = 99;
         p.t.link.onCall([&](const LinkCall& c) {
             if (c.op != "ZuClose") return;
-            emptiedBeforeClose = p.list()->count() == 0 && p.t.ctx.MMteclas->toPlainText().isEmpty();
+            emptiedBeforeClose = p.list()->count() == 0 && p.keyList()->toPlainText().isEmpty();
             pausesAtClose = p.t.pauses.size();
         });
         QString captionAtWindowClose;
@@ -134,12 +142,12 @@ private slots:
         Panel p;
         p.start(0);
         p.t.link.setAtv("3");
-        p.panel->Timer2OnTimer();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(names(p.t.link.calls()), std::vector<std::string>{"ZuATVInfo()"});
         QCOMPARE(p.edit("VConexao")->text(), QString("3"));
         QVERIFY(p.lines().isEmpty());
         p.t.link.setAtv("4");
-        p.panel->Timer2OnTimer();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.edit("VConexao")->text(), QString("4"));
     }
 
@@ -148,13 +156,13 @@ private slots:
         p.start(4);
         p.t.link.setSlot(0, "10.0.0.1", "1");
         p.t.link.setAtv("1");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.edit("VConexao")->text(), QString("1"));
         p.t.link.clearCalls();
 
         p.t.estado.MonitorAtivo = false;
         p.t.link.setAtv("9");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QVERIFY(p.lines().isEmpty());
         QVERIFY(p.t.link.calls().empty());
         QCOMPARE(p.edit("VConexao")->text(), QString("1"));
@@ -166,7 +174,7 @@ private slots:
         Panel p;
         p.start(3);
         p.t.link.setSlot(1, "10.0.0.2", "2");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(names(p.t.link.calls()),
                  (std::vector<std::string>{"ZuIPInfo(0)", "ZuIDInfo(0)", "ZuIPInfo(1)",
                                            "ZuIDInfo(1)", "ZuPorta()", "ZuIPInfo(2)",
@@ -180,7 +188,7 @@ private slots:
         Panel p;
         p.start(2);
         p.t.link.setSlot(0, "192.168.0.10", "");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.lines(), QStringList{"192.168.0.10    TM"});
         QVERIFY(p.edit("VCon")->text().isEmpty());
         QCOMPARE(p.edit("VPorta")->text(), QString("1001"));
@@ -192,7 +200,7 @@ private slots:
         p.start(2);
         p.t.link.setSlot(0, "", "7");
         p.t.link.setPorta("5001");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QVERIFY(p.lines().isEmpty());
         QCOMPARE(p.edit("VCon")->text(), QString("7"));
         QCOMPARE(p.edit("VPorta")->text(), QString("5001"));
@@ -204,7 +212,7 @@ private slots:
         p.start(8);
         p.t.link.setSlot(5, "10.0.0.55", "12");
         p.t.link.setSlot(3, "10.0.0.33", "\xE7" "9");  // texts arrive as Windows-1252
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.lines(), (QStringList{QString::fromUtf8("10.0.0.33    TMç9"), "10.0.0.55    TM12"}));
         QCOMPARE(p.edit("VCon")->text(), QString::fromUtf8("ç9"));
         QCOMPARE(p.t.link.calls("ZuPorta").size(), size_t(1));
@@ -213,7 +221,7 @@ private slots:
         // A line the user selects is gone at the next tick; the selection is not repeated.
         p.list()->setCurrentRow(1);
         p.t.link.setSlot(3, "", "");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.lines(), QStringList{"10.0.0.55    TM12"});
         QCOMPARE(p.list()->currentRow(), -1);
         QCOMPARE(p.edit("VCon")->text(), QString::fromUtf8("ç9"));
@@ -224,13 +232,13 @@ private slots:
         Panel p;
         p.start(2);
         p.edit("VCon")->setText("99");
-        p.panel->StatusAtualiza();  // nobody there yet
+        zu::test::fire(p.t.timer2);  // nobody there yet
         QCOMPARE(p.edit("VCon")->text(), QString("99"));
         p.t.link.setSlot(1, "10.0.0.4", "4");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.edit("VCon")->text(), QString("4"));
         p.edit("VCon")->setText("42");
-        p.panel->StatusAtualiza();
+        zu::test::fire(p.t.timer2);
         QCOMPARE(p.edit("VCon")->text(), QString("42"));
     }
 

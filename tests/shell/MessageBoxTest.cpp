@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "app/core/QtMessageSink.h"
+#include "app/QtMessageSink.h"
 #include "ui/Fonts.h"
 
 namespace {

@@ -8,21 +8,26 @@
 #include <functional>
 #include <vector>
 
-#include "app/core/AppContext.h"
-#include "link/FakeLink.h"
+#include "core/AppContext.h"
+#include "tests/support/FakeLink.h"
+#include "tests/support/RecordingMessageSink.h"
 
 namespace zu::test {
 
 // Everything a tab's handlers need, with the recording fake link and message sink:
-// a window-less parent, the shared controls of tab 1, the four timers (never started)
-// and a pause that only records its length.
+// a window-less parent, stand-ins for tab 1's shared controls, the four timers (never
+// started; tests fire them with fire()) and a pause that only records its length.
+// The context's callbacks for tab 1's controls reach them the way the main window does:
+// the real control of that name when tab 1's panel is built under `window`, else the
+// stand-in.
 struct TestContext {
     TestContext();
 
     EstadoGeral estado;
     FakeLink link;
     RecordingMessageSink messages;
-    QWidget window;  // parent of the shared controls and of the tab under test
+    QWidget window;   // parent of the tab under test
+    QWidget standIns;  // parent of the stand-ins, so findChild on `window` never sees them
     QLineEdit* VCon;
     QListWidget* LBStatus;
     QPlainTextEdit* MMteclas;
@@ -31,6 +36,18 @@ struct TestContext {
     int closeCalls = 0;       // every closeMainWindow() call
     AppContext ctx;
 };
+
+// The control of that object name under root (found with findChild); a missing control
+// ends the test program, since every test after it would only report the same.
+template <class W = QWidget>
+W* child(const QObject& root, const char* name) {
+    W* control = root.findChild<W*>(QString::fromLatin1(name));
+    if (!control) qFatal("no control named %s", name);
+    return control;
+}
+
+// Runs what a timer's tick runs: the handler wired to its timeout, under its guard.
+void fire(QTimer& timer);
 
 // Polls cond until it holds or the deadline passes, handling Qt events meanwhile.
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);

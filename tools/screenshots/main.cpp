@@ -21,7 +21,8 @@
 #include <functional>
 
 #include "app/Form1.h"
-#include "app/core/Messages.h"
+#include "core/Messages.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "emulator/Emulator.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/TerminalWindow.h"

@@ -1,0 +1,165 @@
+// The configuration request and its reply reader against the real link library and an
+// emulated terminal on 127.0.0.1, without widgets, so it also runs under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "core/EstadoGeral.h"
+#include "core/ConfigRequest.h"
+#include "emulator/Emulator.h"
+#include "link/ZuCommLink.h"
+
+namespace zu {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The real link, with ZuGset held back until the reader has polled once more: the order
+// in which the reader reaches the link before the request has discarded anything.
+class ReaderFirstLink final : public Link {
+public:
+    explicit ReaderFirstLink(Link& link) : m_link(link) {}
+
+    uint8_t ZuGset(int32_t T) override {
+        const int before = m_polls.load();
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (m_polls.load() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return m_link.ZuGset(T);
+    }
+    std::string ZuGetStr(uint8_t t) override {
+        std::string text = m_link.ZuGetStr(t);
+        ++m_polls;
+        return text;
+    }
+
+    uint8_t ConfigZu(int32_t a, int32_t b) override { return m_link.ConfigZu(a, b); }
+    uint8_t ZuNterm() override { return m_link.ZuNterm(); }
+    void ZuClose() override { m_link.ZuClose(); }
+    std::string ZuIPInfo(uint8_t slot) override { return m_link.ZuIPInfo(slot); }
+    std::string ZuIDInfo(uint8_t slot) override { return m_link.ZuIDInfo(slot); }
+    std::string ZuPorta() override { return m_link.ZuPorta(); }
+    std::string ZuATVInfo() override { return m_link.ZuATVInfo(); }
+    uint8_t ZuGet(uint8_t t) override { return m_link.ZuGet(t); }
+    uint8_t ZuExibirCaracter(uint8_t t, uint8_t c) override { return m_link.ZuExibirCaracter(t, c); }
+    uint8_t ZuExibirTexto(int32_t T, std::string_view text) override { return m_link.ZuExibirTexto(T, text); }
+    uint8_t ZuApagarTela(int32_t T) override { return m_link.ZuApagarTela(T); }
+    uint8_t ZuPosicao(int32_t T, int32_t l, int32_t c) override { return m_link.ZuPosicao(T, l, c); }
+    uint8_t ZuAbreSerial(int32_t T, int32_t mode) override { return m_link.ZuAbreSerial(T, mode); }
+    uint8_t ZuFechaSerial(int32_t T, int32_t mode) override { return m_link.ZuFechaSerial(T, mode); }
+    uint8_t ZuSerial(int32_t T, std::string_view b, int32_t n) override { return m_link.ZuSerial(T, b, n); }
+    uint8_t ZuPrint(int32_t T, uint8_t c) override { return m_link.ZuPrint(T, c); }
+    uint8_t ZuAciona(int32_t T, int32_t code) override { return m_link.ZuAciona(T, code); }
+    uint8_t ZuSset(int32_t T) override { return m_link.ZuSset(T); }
+    uint8_t ZuSend(int32_t T, std::string_view b, int32_t n) override { return m_link.ZuSend(T, b, n); }
+    uint8_t ZuApagainfo(int32_t T) override { return m_link.ZuApagainfo(T); }
+
+private:
+    Link& m_link;
+    std::atomic<int> m_polls{0};
+};
+
+class ReaderLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("ZUCOMM_PORT", "0");
+        qputenv("ZUCOMM_BIND", "127.0.0.1");
+        ASSERT_NE(link.ConfigZu(0, 0), 0);
+        estado.NTerm = link.ZuNterm();
+    }
+    void TearDown() override {
+        emulator.reset();
+        link.ZuClose();
+    }
+    emu::Terminal& connect(int number, std::string record) {
+        emu::TerminalOptions options;
+        options.number = number;
+        options.port = static_cast<uint16_t>(std::stoi(link.ZuPorta()));
+        options.config = std::move(record);
+        emu::Terminal& t = emulator->add(options);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!listed(number) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        EXPECT_TRUE(listed(number)) << "terminal " << number << " did not connect";
+        return t;
+    }
+    bool listed(int number) {
+        for (int s = 0; s < estado.NTerm; ++s)
+            if (link.ZuIDInfo(static_cast<uint8_t>(s)) == std::to_string(number)) return true;
+        return false;
+    }
+
+    EstadoGeral estado;
+    ZuCommLink link;
+    std::unique_ptr<emu::Emulator> emulator = std::make_unique<emu::Emulator>();
+};
+
+std::string record(size_t size, char seed) {
+    std::string r(size, '\0');
+    for (size_t i = 0; i < size; ++i) r[i] = static_cast<char>(seed + i * 13);
+    r[0] = 1;  // 20 keys
+    r[1] = 0;  // 16x2
+    return r;
+}
+
+TEST_F(ReaderLinkTest, RequestsCollectTheTerminalsRecord) {
+    const std::string held = record(255, 'a');
+    connect(21, held);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(requestConfiguration(estado, link, [] { return 21; }));
+        EXPECT_TRUE(estado.BufResposta.content() == held) << "round " << round;
+        EXPECT_FALSE(estado.LeituraAtiva.load());
+    }
+}
+
+TEST_F(ReaderLinkTest, SilentTerminalNumberTimesOut) {
+    connect(22, record(183, 'b'));
+    EXPECT_FALSE(requestConfiguration(
+        estado, link, [] { return 23; }, 100ms));
+    EXPECT_EQ(estado.BufResposta.count(), 0);
+    EXPECT_FALSE(estado.LeituraAtiva.load());
+    // The link still answers the terminal that is there.
+    ASSERT_TRUE(requestConfiguration(estado, link, [] { return 22; }));
+    EXPECT_EQ(estado.BufResposta.count(), 183);
+}
+
+// A scale answer that reached the link just before the press (the console's scale query,
+// byte 5, that nobody read back), and an answer that waited longer, must not shift the
+// record: the request loads the terminal's record as it is, whichever thread reaches the
+// link first.
+TEST_F(ReaderLinkTest, ScaleAnswerWaitingBeforeThePressDoesNotShiftTheRecord) {
+    const std::string held = record(255, 'c');
+    emu::Terminal& terminal = connect(24, held);
+    terminal.setWeight(std::string(55, 'W'));  // the 55-byte shift seen on a real scale
+    ReaderFirstLink readerFirst(link);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int answers = 0; answers <= round; ++answers) {
+            const int queries = terminal.scaleQueries();
+            link.ZuSerial(24, std::string_view("\x05", 1), 1);
+            // A key sent after the answer reaching ZuGet shows the answer is in the link.
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (terminal.scaleQueries() == queries && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            terminal.pressKey('k');
+            uint8_t key = 0;
+            while (key == 0 && std::chrono::steady_clock::now() < deadline) {
+                key = link.ZuGet(24);
+                if (key == 0) std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_EQ(key, 'k') << "the scale answer did not come back";
+        }
+        ASSERT_TRUE(requestConfiguration(estado, readerFirst, [] { return 24; }));
+        const std::string got = estado.BufResposta.content();
+        EXPECT_TRUE(got == held) << "the record starts at byte " << got.find(held.substr(0, 16));
+    }
+}
+
+}  // namespace
+}  // namespace zu
