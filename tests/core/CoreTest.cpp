@@ -2,7 +2,9 @@
 // and the housekeeping tick.
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <stdexcept>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "core/Guard.h"
 #include "core/Housekeeping.h"
 #include "core/IntConv.h"
+#include "core/KeyListLine.h"
 #include "core/Messages.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "core/UserError.h"
@@ -92,6 +95,69 @@ TEST(ConversionErrorTest, GuardStopsTheHandlerAndShowsTheErrorBox) {
     EXPECT_EQ(sink.errors(), (QStringList{QStringLiteral("'abc' is not a valid integer value."),
                                           QStringLiteral("File not found.")}));
     EXPECT_TRUE(sink.messages().isEmpty());
+}
+
+// A timer's tick wired with each re-entry choice; a second tick comes while the first tick's
+// error box is open (the box's own event loop), as the key poll's timer does.
+TEST(WireTest, ATickWhileItsOwnErrorBoxIsOpenRunsOrIsSkipped) {
+    for (const WhileErrorShown choice : {WhileErrorShown::Run, WhileErrorShown::Skip}) {
+        RecordingMessageSink sink;
+        QTimer timer;
+        QObject context;
+        int runs = 0;
+        wire(&timer, &QTimer::timeout, &context, sink, [&] {
+            ++runs;
+            StrToInt(QStringLiteral("x"));
+        }, choice);
+        auto tick = [&] { QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection); };
+        int boxesOpen = 0;
+        sink.whileOpen = [&](const RecordingMessageSink::Box&) {
+            if (++boxesOpen == 1) tick();  // only the first box ticks: no endless recursion
+        };
+
+        tick();
+
+        const int expected = choice == WhileErrorShown::Run ? 2 : 1;
+        EXPECT_EQ(runs, expected);
+        EXPECT_EQ(sink.errors().size(), expected);
+        // Once the box is closed the next tick runs again.
+        tick();
+        EXPECT_EQ(runs, expected + 1);
+    }
+}
+
+TEST(WireTest, AHandlerStopsBeingCalledWithItsContext) {
+    RecordingMessageSink sink;
+    QTimer timer;
+    int runs = 0;
+    {
+        QObject context;
+        wire(&timer, &QTimer::timeout, &context, sink, [&] { ++runs; });
+        QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+    }
+    QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(sink.boxes.empty());
+}
+
+// ---- key-list line -------------------------------------------------------------------------
+
+TEST(KeyListLineTest, ShowsTheKeyItsCodeAndTheTerminalText) {
+    const LineBreakGlyphs arrows{QChar(0x2193), QChar(0x2190)};
+    const struct {
+        uint8_t code;
+        QString terminal;
+        QString line;
+    } cases[] = {
+        {65, "7", "A - chr(65) - Term.:7"},
+        {10, "12", QChar(0x2193) + QString(" - chr(10) - Term.:12")},  // stand-ins for LF, CR
+        {13, "", QChar(0x2190) + QString(" - chr(13) - Term.:")},
+        {128, " 3", QChar(0x20AC) + QString(" - chr(128) - Term.: 3")},  // Windows-1252
+        {231, "$10", QChar(0x00E7) + QString(" - chr(231) - Term.:$10")},
+        {0, "1", QChar(0) + QString(" - chr(0) - Term.:1")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyListLine(c.code, c.terminal, arrows), c.line) << int(c.code);
 }
 
 TEST(FullStopRuleTest, AddsAStopOnlyAfterCharactersAboveTheStop) {
