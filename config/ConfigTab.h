@@ -44,8 +44,6 @@ public:
 
 private:
     void buildControls(QWidget* page);
-    template <class W>
-    W* add(W* widget);
     ui::RadioGroup* radioGroup(const ConfigField& field) const;
     QLineEdit* edit(const ConfigField& field) const;
     void writeField(const ConfigField& field);
