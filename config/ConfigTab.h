@@ -43,8 +43,6 @@ private:
     // A control of the tab by its object name, or nullptr.
     QWidget* control(const QString& name) const { return m_controls.value(name); }
     void buildControls(QWidget* page);
-    template <class W>
-    W* add(W* widget);
     ui::RadioGroup* radioGroup(const ConfigField& field) const;
     QLineEdit* edit(const ConfigField& field) const;
     void writeField(const ConfigField& field);

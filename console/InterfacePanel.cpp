@@ -10,6 +10,7 @@
 
 #include "core/Guard.h"
 #include "core/Win1252.h"
+#include "protocol/TerminalContract.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/RadioGroup.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr char kCR = 13;
 constexpr char kLF = 10;
-constexpr char kENQ = 5;
-constexpr int32_t kActuationOn = 51;   // the character 3
-constexpr int32_t kActuationOff = 48;  // the character 0
 
 void sendByte(Link& link, int32_t terminal, char byte) {
     link.ZuSerial(terminal, std::string_view(&byte, 1), 1);
@@ -108,13 +106,15 @@ void InterfacePanel::BtEscreveAcionaClick() {
     const int32_t terminal = terminalNumber(m_ctx);
     if (m_btEscreveAciona->text() == QStringLiteral("Teste Aciona")) {
         m_btEscreveAciona->setText(QStringLiteral("Desaciona"));
-        m_ctx.link.ZuAciona(terminal, kActuationOff);
+        m_ctx.link.ZuAciona(terminal, proto::kActuationOff);
     } else {
         m_btEscreveAciona->setText(QStringLiteral("Teste Aciona"));
-        m_ctx.link.ZuAciona(terminal, kActuationOn);
+        m_ctx.link.ZuAciona(terminal, proto::kActuationOn);
     }
 }
 
-void InterfacePanel::BtTesteBalClick() { sendByte(m_ctx.link, terminalNumber(m_ctx), kENQ); }
+void InterfacePanel::BtTesteBalClick() {
+    sendByte(m_ctx.link, terminalNumber(m_ctx), static_cast<char>(proto::kScaleQuery));
+}
 
 }  // namespace zu

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zu {
 
@@ -16,8 +16,8 @@ struct ConfigField {
     uint8_t firstCode;  // two-code fields: the code of the first item
 };
 
-// The 50 controls in ascending position order, which is both the order of the load and
-// the order of the save.
-const std::array<ConfigField, 50>& configFields();
+// The 50 controls of the screen (configScreen()) that show a record field, in ascending
+// position order, which is both the order of the load and the order of the save.
+const std::vector<ConfigField>& configFields();
 
 }  // namespace zu

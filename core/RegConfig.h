@@ -5,15 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/TerminalContract.h"
+
 namespace zu {
 
 // A terminal configuration record: a fixed 256-byte area, the count at position 0 and up
 // to 255 data bytes after it. Positions past the count keep whatever they last held.
 class RegConfig {
 public:
-    static constexpr int kCapacity = 255;
+    static constexpr int kCapacity = proto::record::kMaxSize;
     // A reply counts as complete from this many bytes on.
-    static constexpr int kCompleteCount = 182;
+    static constexpr int kCompleteCount = proto::record::kMinSize;
 
     int count() const { return m_area[0]; }
     // Only the count becomes 0; the data bytes stay.

@@ -7,8 +7,11 @@ namespace zu::emu::record {
 
 namespace {
 
-void put(std::string& r, int position, uint8_t value) {
-    r[position - 1] = static_cast<char>(value);
+namespace field = proto::record;
+
+// Byte `index` of a field; multi-byte numbers are stored low byte first.
+void put(std::string& r, proto::RecordField f, uint8_t value, int index = 0) {
+    r[static_cast<size_t>(f.position + index - 1)] = static_cast<char>(value);
 }
 
 // Four octets of a dotted IPv4 text; false for anything else (a host name).
@@ -24,47 +27,50 @@ bool parseIPv4(const std::string& text, std::array<uint8_t, 4>& octets) {
 }  // namespace
 
 bool validSize(size_t size) {
-    return size >= kMinSize && size <= kMaxSize;
+    return size >= size_t{field::kMinSize} && size <= size_t{field::kMaxSize};
 }
 
 std::string makeDefault(const TerminalOptions& options) {
-    std::string r(kDefaultSize, '\0');
+    std::string r(size_t{field::kFullSize}, '\0');
     const auto number = static_cast<uint8_t>(options.number);
-    put(r, kTipoTeclado, static_cast<uint8_t>(options.keyboard));
-    put(r, kTipoDisplay, static_cast<uint8_t>(options.display));
-    put(r, 3, 0);    // Leitor: on
-    put(r, kTipoRede, 0);  // wifi
-    put(r, 5, 1);    // TipoCursor: fixed
-    put(r, 6, 8);    // CodBackspace
-    put(r, 7, 27);   // CodDel
-    for (int i = 0; i < 5; ++i) put(r, 8 + i, static_cast<uint8_t>(128 + i));  // Fn, F1..F4
-    put(r, 13, 1);   // Caixa: upper case
-    put(r, 14, 3);   // VelSerial1: 9600
-    put(r, 15, 3);   // VelSerial2: 9600
-    put(r, 19, 0);   // StatusAck: off
-    put(r, 20, 0);   // Criptografia: none (no key is configured)
-    put(r, 21, 0);   // ModeloTerminal: VT-100
-    put(r, kPortaLow, static_cast<uint8_t>(options.port & 0xFF));
-    put(r, kPortaLow + 1, static_cast<uint8_t>(options.port >> 8));
+    put(r, field::kTipoTeclado, static_cast<uint8_t>(options.keyboard));
+    put(r, field::kTipoDisplay, static_cast<uint8_t>(options.display));
+    put(r, field::kLeitor, 0);      // on
+    put(r, field::kTipoRede, 0);    // wifi
+    put(r, field::kTipoCursor, 1);  // fixed
+    put(r, field::kCodBackspace, field::kCodBackspaceFirst);
+    put(r, field::kCodDel, field::kCodDelFirst);
+    const proto::RecordField keys[] = {field::kTeclaFn, field::kTeclaF1, field::kTeclaF2,
+                                       field::kTeclaF3, field::kTeclaF4};
+    for (int i = 0; i < 5; ++i) put(r, keys[i], static_cast<uint8_t>(128 + i));
+    put(r, field::kCaixa, 1);           // upper case
+    put(r, field::kVelSerial1, 3);      // 9600
+    put(r, field::kVelSerial2, 3);      // 9600
+    put(r, field::kStatusAck, 0);       // off
+    put(r, field::kCriptografia, 0);    // none (no key is configured)
+    put(r, field::kModeloTerminal, 0);  // VT-100
+    put(r, field::kPorta, static_cast<uint8_t>(options.port & 0xFF), 0);
+    put(r, field::kPorta, static_cast<uint8_t>(options.port >> 8), 1);
     const std::array<uint8_t, 6> mac{0x02, 0x5A, 0x55, 0x00, 0x00, number};
-    for (int i = 0; i < 6; ++i) put(r, kMac + i, mac[i]);
+    for (int i = 0; i < 6; ++i) put(r, field::kMAC, mac[i], i);
     const std::array<uint8_t, 4> terminalIp{192, 168, 1, number};
     std::array<uint8_t, 4> serverIp{192, 168, 1, 1};
     parseIPv4(options.host, serverIp);
     const std::array<uint8_t, 4> mask{255, 255, 255, 0};
     const std::array<uint8_t, 4> gateway{192, 168, 1, 254};
     for (int i = 0; i < 4; ++i) {
-        put(r, kIPTerminal + i, terminalIp[i]);
-        put(r, kIPServidor + i, serverIp[i]);
-        put(r, 40 + i, mask[i]);
-        put(r, 44 + i, gateway[i]);
+        put(r, field::kIPTerminal, terminalIp[i], i);
+        put(r, field::kIPServidor, serverIp[i], i);
+        put(r, field::kMascara, mask[i], i);
+        put(r, field::kGateway, gateway[i], i);
     }
     const std::string ssid = "ZUEMU";
-    for (size_t i = 0; i < ssid.size(); ++i) put(r, kSsid + static_cast<int>(i), ssid[i]);
-    put(r, 180, 8);  // Contraste
-    put(r, 181, 0);  // SleepMode: off
-    put(r, 182, 0);  // Feixe: pulsed
-    put(r, 183, 0);  // LeitorPadrao: current
+    for (size_t i = 0; i < ssid.size(); ++i)
+        put(r, field::kSSID, static_cast<uint8_t>(ssid[i]), static_cast<int>(i));
+    put(r, field::kContraste, 8);
+    put(r, field::kSleepMode, 0);     // off
+    put(r, field::kFeixe, 0);         // pulsed
+    put(r, field::kLeitorPadrao, 0);  // current
     return r;
 }
 

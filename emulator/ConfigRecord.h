@@ -4,29 +4,20 @@
 #include <string>
 
 #include "emulator/Types.h"
+#include "protocol/TerminalContract.h"
 
 namespace zu::emu {
 
 // The terminal's configuration record as it sends it: bytes 1..L of the record layout
-// (L = 182..255), position p at index p - 1. Multi-byte numbers low byte first, texts
-// zero-filled.
+// (protocol/TerminalContract.h, L = 182..255), position p at index p - 1.
 namespace record {
 
-constexpr size_t kMinSize = 182;
-constexpr size_t kMaxSize = 255;
-constexpr size_t kDefaultSize = 183;
+// Positions (1-based) of the fields a test or tool changes by hand.
+constexpr int kTipoTeclado = proto::record::kTipoTeclado.position;
+constexpr int kTipoDisplay = proto::record::kTipoDisplay.position;
+constexpr int kSsid = proto::record::kSSID.position;
 
-// Positions (1-based, as the record layout counts them).
-constexpr int kTipoTeclado = 1;
-constexpr int kTipoDisplay = 2;
-constexpr int kTipoRede = 4;
-constexpr int kPortaLow = 24;
-constexpr int kMac = 26;
-constexpr int kIPTerminal = 32;
-constexpr int kIPServidor = 36;
-constexpr int kSsid = 48;
-constexpr int kSsidWidth = 32;
-
+// A size a terminal accepts for a written record.
 bool validSize(size_t size);
 
 // A plausible record for an emulated terminal: the given keyboard and display, a

@@ -4,6 +4,7 @@
 
 #include "emulator/ConfigRecord.h"
 #include "protocol/Payloads.h"
+#include "protocol/TerminalContract.h"
 
 namespace zu::emu {
 
@@ -54,7 +55,7 @@ TerminalDevice::Outcome TerminalDevice::handle(const proto::Frame& frame,
             // The bytes leave the port whether it was opened or not: the host sends line
             // ends and the scale query without opening it.
             m_serialLog.append(textOf(p));
-            const auto queries = std::count(p.begin(), p.end(), kScaleQuery);
+            const auto queries = std::count(p.begin(), p.end(), proto::kScaleQuery);
             for (long i = 0; i < queries; ++i) {
                 ++m_scaleQueries;
                 proto::appendSplitFrames(reply, FrameType::Data, bytesOf(m_weight));
@@ -66,8 +67,8 @@ TerminalDevice::Outcome TerminalDevice::handle(const proto::Frame& frame,
             break;
         case FrameType::Actuate:
             if (auto code = proto::parseI32(p)) {
-                if (*code == kActuateOn) m_actuationOn = true;
-                if (*code == kActuateOff) m_actuationOn = false;
+                if (*code == proto::kActuationOn) m_actuationOn = true;
+                if (*code == proto::kActuationOff) m_actuationOn = false;
             }
             break;
         case FrameType::ConfigRequest:

@@ -17,10 +17,6 @@ namespace zu::emu {
 // logic, no network, no locking: the owner serialises access.
 class TerminalDevice {
 public:
-    // Code of the scale query byte (ENQ) and of the actuation output's on/off commands.
-    static constexpr uint8_t kScaleQuery = 5;
-    static constexpr int32_t kActuateOn = 51;
-    static constexpr int32_t kActuateOff = 48;
     static constexpr const char* kDefaultWeight = "  1.234kg\r\n";
 
     enum class Outcome { Handled, ConfigWritten };

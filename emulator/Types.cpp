@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "emulator/ConfigRecord.h"
+
 namespace zu::emu {
 
 const char* linkStateName(LinkState state) {
@@ -40,7 +42,7 @@ void validate(const TerminalOptions& options) {
         throw std::invalid_argument("unknown display kind");
     if (static_cast<uint8_t>(options.keyboard) > 4)
         throw std::invalid_argument("unknown keyboard kind");
-    if (!options.config.empty() && (options.config.size() < 182 || options.config.size() > 255))
+    if (!options.config.empty() && !record::validSize(options.config.size()))
         throw std::invalid_argument("configuration record must hold 182..255 bytes, not " +
                                     std::to_string(options.config.size()));
     if (options.heartbeatMs < 1) throw std::invalid_argument("heartbeat must be positive");

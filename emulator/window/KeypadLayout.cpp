@@ -22,12 +22,18 @@ struct RecordKeys {
 // The two-code fields keep their first code only for the exact value; anything else
 // is the second code (127), as the service tool reads them.
 RecordKeys recordKeys(const std::string& r) {
+    namespace field = proto::record;
+    const auto twoCode = [&](proto::RecordField f, uint8_t first) {
+        return record::byteAt(r, f.position) == first ? first : field::kCodeSecond;
+    };
     RecordKeys k{};
-    k.backspace = record::byteAt(r, 6) == 8 ? 8 : 127;
-    k.del = record::byteAt(r, 7) == 27 ? 27 : 127;
-    k.fn = record::byteAt(r, 8);
-    for (int i = 0; i < 4; ++i) k.f[i] = record::byteAt(r, 9 + i);
-    k.upper = record::byteAt(r, 13) != 0;
+    k.backspace = twoCode(field::kCodBackspace, field::kCodBackspaceFirst);
+    k.del = twoCode(field::kCodDel, field::kCodDelFirst);
+    k.fn = record::byteAt(r, field::kTeclaFn.position);
+    const proto::RecordField f[] = {field::kTeclaF1, field::kTeclaF2, field::kTeclaF3,
+                                    field::kTeclaF4};
+    for (int i = 0; i < 4; ++i) k.f[i] = record::byteAt(r, f[i].position);
+    k.upper = record::byteAt(r, field::kCaixa.position) != 0;
     return k;
 }
 

@@ -10,13 +10,16 @@ namespace zu::emu {
 
 namespace {
 
+namespace field = proto::record;
+
 const char* item(const std::initializer_list<const char*>& items, uint8_t value) {
     // A value past the last item reads as the last item.
     const size_t index = std::min<size_t>(value, items.size() - 1);
     return *(items.begin() + index);
 }
 
-std::string dotted(const std::string& r, int position) {
+std::string dotted(const std::string& r, proto::RecordField f) {
+    const int position = f.position;
     char text[20];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", record::byteAt(r, position),
                   record::byteAt(r, position + 1), record::byteAt(r, position + 2),
@@ -24,18 +27,18 @@ std::string dotted(const std::string& r, int position) {
     return text;
 }
 
-std::string textField(const std::string& r, int position, int width) {
+std::string textField(const std::string& r, proto::RecordField f) {
     std::string out;
-    for (int i = 0; i < width; ++i) {
-        const uint8_t b = record::byteAt(r, position + i);
+    for (int i = 0; i < f.size; ++i) {
+        const uint8_t b = record::byteAt(r, f.position + i);
         if (b == 0) break;
         out += (b >= 32 && b < 127) ? static_cast<char>(b) : '.';
     }
     return out;
 }
 
-bool anySet(const std::string& r, int first, int last) {
-    for (int p = first; p <= last; ++p)
+bool anySet(const std::string& r, proto::RecordField first, proto::RecordField last) {
+    for (int p = first.position; p < last.end(); ++p)
         if (record::byteAt(r, p) != 0) return true;
     return false;
 }
@@ -43,27 +46,37 @@ bool anySet(const std::string& r, int first, int last) {
 }  // namespace
 
 bool isSecretPosition(int position) {
-    return (position >= 22 && position <= 23) || (position >= 80 && position <= 179);
+    const auto within = [position](proto::RecordField first, proto::RecordField last) {
+        return position >= first.position && position < last.end();
+    };
+    return within(field::kSenhaAdm, field::kSenhaAdm) ||
+           within(field::kChaveWEP64, field::kChaveWPA);
 }
 
 std::string recordSummary(const std::string& r) {
     if (r.empty()) return "(sem registro)\n";
-    const auto b = [&](int p) { return record::byteAt(r, p); };
+    const auto b = [&](proto::RecordField f, int index = 0) {
+        return record::byteAt(r, f.position + index);
+    };
     std::string out;
     out += "Tamanho: " + std::to_string(r.size()) + " bytes\n";
     out += std::string("Teclado: ") +
-           item({"16 teclas", "20 teclas", "numerico", "Querty", "PS2"}, b(1)) +
-           "   Display: " + item({"16x2", "40x2", "20x4"}, b(2)) +
-           "   Cursor: " + item({"Nenhum", "Fixo", "Piscando"}, b(5)) + "\n";
-    out += std::string("Rede: ") + item({"wifi", "cabo", "zubox"}, b(4)) +
-           "   Porta: " + std::to_string(b(24) + 256 * b(25)) +
-           "   Caixa: " + item({"Minuscula", "Maiuscula"}, b(13)) + "\n";
-    out += "IP: " + dotted(r, 32) + "   Servidor: " + dotted(r, 36) + "\n";
-    out += "Mascara: " + dotted(r, 40) + "   Gateway: " + dotted(r, 44) + "\n";
-    out += "SSID: " + textField(r, 48, 32) +
-           "   Criptografia: " + item({"Nenhuma", "WEP64", "WEP128", "WPA/WPA2"}, b(20)) + "\n";
-    out += std::string("Senha adm.: ") + (anySet(r, 22, 23) ? "****" : "(vazia)") +
-           "   Chaves: " + (anySet(r, 80, 179) ? "****" : "(vazias)") + "\n";
+           item({"16 teclas", "20 teclas", "numerico", "Querty", "PS2"}, b(field::kTipoTeclado)) +
+           "   Display: " + item({"16x2", "40x2", "20x4"}, b(field::kTipoDisplay)) +
+           "   Cursor: " + item({"Nenhum", "Fixo", "Piscando"}, b(field::kTipoCursor)) + "\n";
+    out += std::string("Rede: ") + item({"wifi", "cabo", "zubox"}, b(field::kTipoRede)) +
+           "   Porta: " + std::to_string(b(field::kPorta) + 256 * b(field::kPorta, 1)) +
+           "   Caixa: " + item({"Minuscula", "Maiuscula"}, b(field::kCaixa)) + "\n";
+    out += "IP: " + dotted(r, field::kIPTerminal) +
+           "   Servidor: " + dotted(r, field::kIPServidor) + "\n";
+    out += "Mascara: " + dotted(r, field::kMascara) + "   Gateway: " + dotted(r, field::kGateway) +
+           "\n";
+    out += "SSID: " + textField(r, field::kSSID) + "   Criptografia: " +
+           item({"Nenhuma", "WEP64", "WEP128", "WPA/WPA2"}, b(field::kCriptografia)) + "\n";
+    out += std::string("Senha adm.: ") +
+           (anySet(r, field::kSenhaAdm, field::kSenhaAdm) ? "****" : "(vazia)") +
+           "   Chaves: " + (anySet(r, field::kChaveWEP64, field::kChaveWPA) ? "****" : "(vazias)") +
+           "\n";
     return out;
 }
 

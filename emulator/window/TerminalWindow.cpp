@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "emulator/ConfigRecord.h"
 #include "emulator/FirmwareScreen.h"
 #include "emulator/window/KeypadWidget.h"
 #include "emulator/window/LcdDisplay.h"
@@ -188,7 +189,8 @@ void TerminalWindow::refresh() {
         snapshot.lines = m_terminal.displayLines();
         snapshot.cursorLine = m_terminal.cursorLine();
         snapshot.cursorColumn = m_terminal.cursorColumn();
-        snapshot.cursor = cursorStyleFromByte(record.size() >= 5 ? uint8_t(record[4]) : 0);
+        snapshot.cursor =
+            cursorStyleFromByte(record::byteAt(record, proto::record::kTipoCursor.position));
         m_display->setSnapshot(std::move(snapshot));
     }
     m_keypad->setKeys(m_terminal.keyboard(), record);
