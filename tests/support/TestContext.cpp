@@ -1,9 +1,5 @@
 #include "tests/support/TestContext.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <thread>
-
 namespace zu::test {
 
 TestContext::TestContext()
@@ -23,17 +19,6 @@ TestContext::TestContext()
     ctx.Timer4 = &timer4;
     ctx.closeMainWindow = [this] { ++closeCalls; };
     ctx.pauseMs = [this](int ms) { pauses.push_back(ms); };
-}
-
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 }  // namespace zu::test

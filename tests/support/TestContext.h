@@ -32,7 +32,4 @@ struct TestContext {
     AppContext ctx;
 };
 
-// Polls cond until it holds or the deadline passes, handling Qt events meanwhile.
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
-
 }  // namespace zu::test
