@@ -1,11 +1,11 @@
 // Renders the main window to a PNG with a few scripted terminals, for a look at the layout.
 //   QT_QPA_PLATFORM=offscreen zu_screenshot out.png [tab-index]
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <cstdio>
 
 #include "app/Form1.h"
@@ -33,9 +33,8 @@ int main(int argc, char** argv) {
     form.findChild<QPushButton*>("BtIniciar")->click();
     form.context().Timer2->setInterval(1);
     auto* list = form.findChild<QListWidget*>("LBStatus");
-    QElapsedTimer clock;
-    clock.start();
-    while (list->count() == 0 && clock.elapsed() < 5000) QApplication::processEvents();
+    if (!QTest::qWaitFor([list] { return list->count() > 0; }, 5000))
+        std::fprintf(stderr, "%s: the terminal list stayed empty\n", argv[0]);
     form.context().Timer2->stop();
     form.context().Timer1->stop();
     QApplication::processEvents();
