@@ -135,7 +135,8 @@ TEST_F(LinkTest, ReconnectsAfterTheHostDrops) {
     EXPECT_EQ(host.frames(1).at(0).type, FrameType::Hello);
     // It also comes back after a drop on its own side.
     t.dropConnection();
-    ASSERT_TRUE(waitUntil([&] { return host.connections() == 3 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return host.connections() == 3 && t.state() == LinkState::Connected; }));
     EXPECT_TRUE(waitUntil([&] { return host.ended(1); }));
 }
 
@@ -187,7 +188,8 @@ TEST_P(ConfigWrite, IsAppliedAndTheTerminalComesBackWithIt) {
 
     ASSERT_TRUE(waitUntil([&] { return t.configWrites() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return host.ended(0); }));
-    ASSERT_TRUE(waitUntil([&] { return host.connections() == 2 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return host.connections() == 2 && t.state() == LinkState::Connected; }));
     EXPECT_EQ(t.configRecord(), written);
     EXPECT_EQ(t.lastConfigWrite(), written);
     EXPECT_EQ(t.display(), Display::D40x2);

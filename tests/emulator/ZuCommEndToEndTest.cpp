@@ -138,7 +138,8 @@ TEST_F(ZuCommEndToEnd, ConfigurationIsReadAndWrittenBack) {
     ZuApagainfo(3);
     ASSERT_TRUE(waitUntil([&] { return t.configWrites() == 1; }));
     EXPECT_EQ(t.lastConfigWrite(), changed);
-    ASSERT_TRUE(waitUntil([&] { return t.reconnects() >= 1 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return t.reconnects() >= 1 && t.state() == LinkState::Connected; }));
     EXPECT_EQ(t.display(), Display::D40x2);
     EXPECT_EQ(t.keyboard(), Keyboard::Qwerty);
     EXPECT_EQ(idInfo(static_cast<uint8_t>(t.slot())), "3");

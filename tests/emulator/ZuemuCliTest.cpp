@@ -151,7 +151,8 @@ TEST(ZuemuCli, TypesKeysShowsTheDisplayAndEndsWithItsInput) {
               (std::vector<std::string>{"4", "5", "7", "789", "\r", ":", "x"}));
 
     zuemu.write(":nonsense\n");
-    EXPECT_TRUE(waitUntil([&] { return zuemu.err().find("unknown command ':nonsense'") != std::string::npos; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return zuemu.err().find("unknown command ':nonsense'") != std::string::npos; }));
     zuemu.closeInput();
     EXPECT_EQ(zuemu.exitStatus(), 0);
     EXPECT_TRUE(waitUntil([&] { return host.ended(0); }));
@@ -168,8 +169,9 @@ TEST(ZuemuCli, RunsManyTerminalsAndEndsOnSigterm) {
         numbers.insert(host.frames(c).at(0).payload.at(3));
     }
     EXPECT_EQ(numbers, (std::set<int>{250, 251, 252}));
-    EXPECT_TRUE(waitUntil([&] { return zuemu.err().find("[252] connected, slot 0") != std::string::npos; }))
-        << zuemu.err();
+    EXPECT_TRUE(waitUntil([&] {
+        return zuemu.err().find("[252] connected, slot 0") != std::string::npos;
+    })) << zuemu.err();
 #if !defined(_WIN32)  // Windows has no SIGTERM to send: there the program ends on Ctrl+C in its console
     zuemu.signal(SIGTERM);
     EXPECT_EQ(zuemu.exitStatus(), 0);
