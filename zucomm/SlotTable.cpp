@@ -105,12 +105,6 @@ void SlotTable::liveCountText(unsigned char* out) const
     setText(out, text.data(), formatDecimal(text, static_cast<unsigned>(live)));
 }
 
-std::size_t SlotTable::liveCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_live;
-}
-
 uint8_t SlotTable::takeKey(uint8_t terminal)
 {
     std::lock_guard lock(m_mutex);

@@ -55,7 +55,6 @@ public:
     void idText(unsigned char* out, uint8_t slot);
     void portText(unsigned char* out) const;
     void liveCountText(unsigned char* out) const;
-    std::size_t liveCount() const;
     uint8_t takeKey(uint8_t terminal);
     void takeData(unsigned char* out, uint8_t terminal);
 

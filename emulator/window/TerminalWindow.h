@@ -41,7 +41,6 @@ public:
     // The firmware-loading mode is a visual state only: the display shows that the
     // terminal waits for an upload and the keypad is off.
     void setFirmwareMode(bool on);
-    bool firmwareMode() const { return m_firmwareMode; }
     // Makes the firmware-loading mode real: `status` reads the TFTP server listening at
     // `where` (any thread may serve it); while the mode is on, the display shows the
     // upload's progress, then the image's size and CRC-32.

@@ -17,8 +17,6 @@
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
 
-using zu::test::waitUntil;
-
 namespace {
 
 constexpr int kTerminal = 12;
@@ -118,7 +116,7 @@ void ConfigEndToEndTest::cleanupTestCase() {
 void ConfigEndToEndTest::requestEditSaveAndResume() {
     zu::emu::Terminal& terminal = *m_emulator->terminals().at(0);
     // The list refresh finds the terminal and puts its number into VCon.
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         m_linkPanel->StatusAtualiza();
         return m_list->count() == 1;
     }));
@@ -153,7 +151,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     expected[31] = 10;
     expected.replace(47, 8, "Deposito");
     expected[13] = 8;
-    QVERIFY(waitUntil([&] { return terminal.configWrites() == 1; }));
+    QTRY_COMPARE(terminal.configWrites(), 1);
     QCOMPARE(terminal.lastConfigWrite().size(), size_t(255));
     const std::string written = terminal.lastConfigWrite();
     for (size_t i = 0; i < expected.size(); ++i)
@@ -172,7 +170,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     zu::Timer3Timer(m_estado);
     QVERIFY(m_estado.MonitorAtivo);
     // The terminal applied the record and reconnected.
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         m_linkPanel->StatusAtualiza();
         return m_list->count() == 1 && terminal.state() == zu::emu::LinkState::Connected;
     }));
@@ -193,7 +191,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
 // ReaderLinkTest forces the order in which the reader comes first.)
 void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
     zu::emu::Terminal& terminal = *m_emulator->terminals().at(0);
-    QVERIFY(waitUntil([&] { return terminal.state() == zu::emu::LinkState::Connected; }));
+    QTRY_VERIFY(terminal.state() == zu::emu::LinkState::Connected);
     QCOMPARE(m_vcon->text(), QString::number(kTerminal));
     terminal.setWeight(std::string(55, '7'));
     const std::string held = terminal.configRecord();
@@ -201,10 +199,10 @@ void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
     for (int round = 0; round < 3; ++round) {
         const int queries = terminal.scaleQueries();
         zu::test::child<QPushButton>(*m_window, "BtTesteBal")->click();
-        QVERIFY(waitUntil([&] { return terminal.scaleQueries() == queries + 1; }));
+        QTRY_COMPARE(terminal.scaleQueries(), queries + 1);
         // A key sent after the answer reaching the link shows the answer is there too.
         terminal.pressKey('q');
-        QVERIFY(waitUntil([&] { return m_link.ZuGet(kTerminal) == 'q'; }));
+        QVERIFY(QTest::qWaitFor([&] { return m_link.ZuGet(kTerminal) == 'q'; }));
 
         m_page->findChild<QPushButton*>("Button2")->click();
         QVERIFY(m_messages.boxes.empty());

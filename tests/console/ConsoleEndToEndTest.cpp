@@ -18,7 +18,6 @@
 #include "ui/RadioGroup.h"
 
 using zu::test::memoLines;
-using zu::test::waitUntil;
 
 class ConsoleEndToEndTest : public QObject {
     Q_OBJECT
@@ -90,12 +89,14 @@ zu::emu::Terminal& ConsoleEndToEndTest::terminal(int number) {
     zu::emu::Terminal& t = m_emulator->add(options);
     // Connected on both sides: the terminal is welcomed and its slot names it.
     const std::string id = std::to_string(number);
-    const bool listed = waitUntil([&] {
-        if (t.state() != zu::emu::LinkState::Connected) return false;
-        for (unsigned s = 0; s < m_estado.NTerm; ++s)
-            if (m_link.ZuIDInfo(static_cast<uint8_t>(s)) == id) return true;
-        return false;
-    }, 20000);  // generous: sanitizer builds on a loaded machine connect slowly
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            if (t.state() != zu::emu::LinkState::Connected) return false;
+            for (unsigned s = 0; s < m_estado.NTerm; ++s)
+                if (m_link.ZuIDInfo(static_cast<uint8_t>(s)) == id) return true;
+            return false;
+        },
+        20000);  // generous: sanitizer builds on a loaded machine connect slowly
     if (!listed) qWarning("terminal %d did not connect", number);
     return t;
 }
@@ -107,21 +108,21 @@ void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
     zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(true);
     m_VCon->setText("7");
     zu::test::child<QPushButton>(*m_window, "BtLimpaDisplay")->click();
-    QVERIFY(waitUntil([&] { return t.displayLines().at(0).find_first_not_of(' ') == std::string::npos; }));
+    QTRY_VERIFY(t.displayLines().at(0).find_first_not_of(' ') == std::string::npos);
 
     t.pressKey(65);
     // The poll is driven by hand: one tick per turn until the line shows up.
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         m_keys->Timer1OnTimer();
         return !memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).isEmpty();
     }));
     QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")), QStringList{"A - chr(65) - Term.:7"});
-    QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("A", 0) == 0; }));
+    QTRY_VERIFY(t.displayLines().at(0).starts_with("A"));
 
     // Echo off: listed, not shown.
     zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(false);
     t.pressKey(66);
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         m_keys->Timer1OnTimer();
         return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() == 2;
     }));
@@ -138,7 +139,7 @@ void ConsoleEndToEndTest::keysFromTwoTerminalsAreListedByTheirNumbers() {
 
     a.pressKey(49);
     b.pressKey(50);
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         m_keys->Timer1OnTimer();
         return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() == 2;
     }));
@@ -158,12 +159,12 @@ void ConsoleEndToEndTest::keysWaitingWhenTheConnectionDropsAreStillListed() {
     // The scale answers after it has sent the keys: with the answer in, so are the keys.
     m_VCon->setText("21");
     zu::test::child<QPushButton>(*m_window, "BtTesteBal")->click();
-    QVERIFY(waitUntil([&] { return !m_link.ZuGetStr(21).empty(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !m_link.ZuGetStr(21).empty(); }));
     const int reconnects = t.reconnects();
     t.dropConnection();
-    QVERIFY(waitUntil([&] { return t.reconnects() > reconnects && t.state() == zu::emu::LinkState::Connected; }));
+    QTRY_VERIFY(t.reconnects() > reconnects && t.state() == zu::emu::LinkState::Connected);
 
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         m_keys->Timer1OnTimer();
         return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() >= 3;
     }));
@@ -182,22 +183,24 @@ void ConsoleEndToEndTest::displayTextClearAndCursor() {
     zu::test::child<QPushButton>(*m_window, "BtLimpaDisplay")->click();
     zu::test::child<QLineEdit>(*m_window, "VDadoDisplay")->setText(QString::fromUtf8("Olá"));
     zu::test::child<QPushButton>(*m_window, "BtEnviaDisplay")->click();
-    QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("Ol\xe1", 0) == 0; }));
+    QTRY_VERIFY(t.displayLines().at(0).starts_with("Ol\xe1"));
 
     zu::test::child<QLineEdit>(*m_window, "VLinha")->setText("2");
     zu::test::child<QLineEdit>(*m_window, "VColuna")->setText("5");
     zu::test::child<QPushButton>(*m_window, "BtPosiciona")->click();
-    QVERIFY(waitUntil([&] { return t.cursorLine() == 1 && t.cursorColumn() == 4; }));
+    QTRY_COMPARE(t.cursorLine(), 1);
+    QTRY_COMPARE(t.cursorColumn(), 4);
     zu::test::child<QLineEdit>(*m_window, "VDadoDisplay")->setText("X");
     zu::test::child<QPushButton>(*m_window, "BtEnviaDisplay")->click();
-    QVERIFY(waitUntil([&] { return t.displayLines().at(1).substr(0, 6) == "    X "; }));
+    QTRY_COMPARE(t.displayLines().at(1).substr(0, 6), std::string("    X "));
 
     zu::test::child<QPushButton>(*m_window, "BtLimpaDisplay")->click();
-    QVERIFY(waitUntil([&] {
+    const auto blank = [&] {
         const auto lines = t.displayLines();
         return lines.at(0).find_first_not_of(' ') == std::string::npos &&
                lines.at(1).find_first_not_of(' ') == std::string::npos;
-    }));
+    };
+    QTRY_VERIFY(blank());
     QVERIFY(m_messages.boxes.empty());
 }
 
@@ -210,8 +213,8 @@ void ConsoleEndToEndTest::serialTextWithLineEnd() {
     zu::test::child<QLineEdit>(*m_window, "VMsgInterface")->setText(QString::fromUtf8("Peça"));
     zu::test::child<QPushButton>(*m_window, "BtEnviaTxt")->click();
     const std::string expected = before + "Pe\xe7" "a\r\n";
-    QVERIFY(waitUntil([&] { return t.serialLog() == expected; }));
-    QVERIFY(waitUntil([&] { return !t.serialOpen(); }));
+    QTRY_COMPARE(t.serialLog(), expected);
+    QTRY_VERIFY(!t.serialOpen());
 }
 
 void ConsoleEndToEndTest::parallelText() {
@@ -222,9 +225,9 @@ void ConsoleEndToEndTest::parallelText() {
     zu::test::child<zu::ui::RadioGroup>(*m_window, "RGInterface")->setItemIndex(1);
     zu::test::child<QLineEdit>(*m_window, "VMsgInterface")->setText("CD");
     zu::test::child<QPushButton>(*m_window, "BtEnviaTxt")->click();
-    QVERIFY(waitUntil([&] { return t.parallelLog() == parallelBefore + "CD"; }));
+    QTRY_COMPARE(t.parallelLog(), parallelBefore + "CD");
     // The line end goes out of the serial interface.
-    QVERIFY(waitUntil([&] { return t.serialLog() == serialBefore + "\r\n"; }));
+    QTRY_COMPARE(t.serialLog(), serialBefore + "\r\n");
     zu::test::child<zu::ui::RadioGroup>(*m_window, "RGInterface")->setItemIndex(0);
 }
 
@@ -233,9 +236,9 @@ void ConsoleEndToEndTest::actuationSwitchesOnAndOff() {
     m_VCon->setText("7");
     zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->setText("Testar");
     zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->click();
-    QVERIFY(waitUntil([&] { return t.actuationOn(); }));
+    QTRY_VERIFY(t.actuationOn());
     zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->click();
-    QVERIFY(waitUntil([&] { return !t.actuationOn(); }));
+    QTRY_VERIFY(!t.actuationOn());
     QCOMPARE(zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->text(), QStringLiteral("Desaciona"));
 }
 
@@ -244,7 +247,7 @@ void ConsoleEndToEndTest::scaleQueryReachesTheScale() {
     m_VCon->setText("7");
     const int before = t.scaleQueries();
     zu::test::child<QPushButton>(*m_window, "BtTesteBal")->click();
-    QVERIFY(waitUntil([&] { return t.scaleQueries() == before + 1; }));
+    QTRY_COMPARE(t.scaleQueries(), before + 1);
 }
 
 QTEST_MAIN(ConsoleEndToEndTest)

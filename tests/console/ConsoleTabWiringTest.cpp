@@ -10,7 +10,6 @@
 #include "tests/support/TestContext.h"
 
 using zu::test::memoLines;
-using zu::test::waitUntil;
 
 namespace {
 
@@ -51,7 +50,7 @@ void ConsoleTabWiringTest::timer1DrivesTheKeyPoll() {
     t.link.queueKeys(7, {65});
 
     t.timer1.start(1);
-    QVERIFY(waitUntil([&] { return !t.messages.boxes.empty(); }));
+    QTRY_VERIFY(!t.messages.boxes.empty());
     t.timer1.stop();
 
     QCOMPARE(memoLines(keyList(t.window)).value(0), QStringLiteral("A - chr(65) - Term.:7"));

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "core/EstadoGeral.h"
 #include "core/ConfigRequest.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu {
 namespace {
@@ -28,9 +28,7 @@ public:
 
     uint8_t ZuGset(int32_t T) override {
         const int before = m_polls.load();
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (m_polls.load() == before && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        test::waitUntil([&] { return m_polls.load() != before; }, 3s);
         return m_link.ZuGset(T);
     }
     std::string ZuGetStr(uint8_t t) override {
@@ -83,10 +81,8 @@ protected:
         options.port = static_cast<uint16_t>(std::stoi(link.ZuPorta()));
         options.config = std::move(record);
         emu::Terminal& t = emulator->add(options);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!listed(number) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(2ms);
-        EXPECT_TRUE(listed(number)) << "terminal " << number << " did not connect";
+        EXPECT_TRUE(test::waitUntil([&] { return listed(number); }, 5s))
+            << "terminal " << number << " did not connect";
         return t;
     }
     bool listed(int number) {
@@ -144,15 +140,10 @@ TEST_F(ReaderLinkTest, ScaleAnswerWaitingBeforeThePressDoesNotShiftTheRecord) {
             const int queries = terminal.scaleQueries();
             link.ZuSerial(24, std::string_view("\x05", 1), 1);
             // A key sent after the answer reaching ZuGet shows the answer is in the link.
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (terminal.scaleQueries() == queries && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(1ms);
+            test::waitUntil([&] { return terminal.scaleQueries() != queries; }, 5s);
             terminal.pressKey('k');
-            uint8_t key = 0;
-            while (key == 0 && std::chrono::steady_clock::now() < deadline) {
-                key = link.ZuGet(24);
-                if (key == 0) std::this_thread::sleep_for(1ms);
-            }
+            const uint8_t key = test::waitForValue([&] { return link.ZuGet(24); },
+                                                   [](uint8_t k) { return k != 0; }, 5s);
             ASSERT_EQ(key, 'k') << "the scale answer did not come back";
         }
         ASSERT_TRUE(requestConfiguration(estado, readerFirst, [] { return 24; }));

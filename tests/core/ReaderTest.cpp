@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "core/EstadoGeral.h"
@@ -11,6 +13,7 @@
 #include "core/UserError.h"
 #include "core/ConfigRequest.h"
 #include "tests/support/FakeLink.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu {
 namespace {
@@ -18,6 +21,77 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string bytesOf(size_t n, char fill) { return std::string(n, fill); }
+
+// The fake link, counting the threads other than the test's own that poll it: each is counted
+// on its first ZuGetStr and again when it has ended, so a test can tell that the reply reader
+// is gone rather than merely quiet for a while.
+class ReaderThreadsLink final : public Link {
+public:
+    explicit ReaderThreadsLink(FakeLink& link) : m_link(link) {}
+
+    int started() const { return m_counts->started.load(); }
+    int ended() const { return m_counts->ended.load(); }
+
+    std::string ZuGetStr(uint8_t t) override {
+        if (std::this_thread::get_id() != m_testThread) {
+            // Made on the thread's first call and destroyed as the thread ends.
+            thread_local const ThreadEnd end(m_counts);
+        }
+        return m_link.ZuGetStr(t);
+    }
+
+    uint8_t ConfigZu(int32_t a, int32_t b) override { return m_link.ConfigZu(a, b); }
+    uint8_t ZuNterm() override { return m_link.ZuNterm(); }
+    void ZuClose() override { m_link.ZuClose(); }
+    std::string ZuIPInfo(uint8_t slot) override { return m_link.ZuIPInfo(slot); }
+    std::string ZuIDInfo(uint8_t slot) override { return m_link.ZuIDInfo(slot); }
+    std::string ZuPorta() override { return m_link.ZuPorta(); }
+    std::string ZuATVInfo() override { return m_link.ZuATVInfo(); }
+    uint8_t ZuGet(uint8_t t) override { return m_link.ZuGet(t); }
+    uint8_t ZuExibirCaracter(uint8_t t, uint8_t c) override {
+        return m_link.ZuExibirCaracter(t, c);
+    }
+    uint8_t ZuExibirTexto(int32_t T, std::string_view text) override {
+        return m_link.ZuExibirTexto(T, text);
+    }
+    uint8_t ZuApagarTela(int32_t T) override { return m_link.ZuApagarTela(T); }
+    uint8_t ZuPosicao(int32_t T, int32_t l, int32_t c) override {
+        return m_link.ZuPosicao(T, l, c);
+    }
+    uint8_t ZuAbreSerial(int32_t T, int32_t mode) override { return m_link.ZuAbreSerial(T, mode); }
+    uint8_t ZuFechaSerial(int32_t T, int32_t mode) override {
+        return m_link.ZuFechaSerial(T, mode);
+    }
+    uint8_t ZuSerial(int32_t T, std::string_view b, int32_t n) override {
+        return m_link.ZuSerial(T, b, n);
+    }
+    uint8_t ZuPrint(int32_t T, uint8_t c) override { return m_link.ZuPrint(T, c); }
+    uint8_t ZuAciona(int32_t T, int32_t code) override { return m_link.ZuAciona(T, code); }
+    uint8_t ZuGset(int32_t T) override { return m_link.ZuGset(T); }
+    uint8_t ZuSset(int32_t T) override { return m_link.ZuSset(T); }
+    uint8_t ZuSend(int32_t T, std::string_view b, int32_t n) override {
+        return m_link.ZuSend(T, b, n);
+    }
+    uint8_t ZuApagainfo(int32_t T) override { return m_link.ZuApagainfo(T); }
+
+private:
+    struct Counts {
+        std::atomic<int> started{0};
+        std::atomic<int> ended{0};
+    };
+    // Shared, so a thread that outlives the link still has somewhere to count its end.
+    struct ThreadEnd {
+        explicit ThreadEnd(std::shared_ptr<Counts> counts) : counts(std::move(counts)) {
+            ++this->counts->started;
+        }
+        ~ThreadEnd() { ++counts->ended; }
+        std::shared_ptr<Counts> counts;
+    };
+
+    FakeLink& m_link;
+    const std::thread::id m_testThread = std::this_thread::get_id();
+    std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
+};
 
 class ReaderTest : public ::testing::Test {
 protected:
@@ -76,11 +150,8 @@ TEST_F(ReaderTest, ReaderPollsBeforeTheRequestGoesOut) {
     bool polledBeforeRequest = false;
     link.onCall([&](const LinkCall& call) {
         if (call.op != "ZuGset") return;
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
         // The handler's own poll, that drops what waited before the press, is the first.
-        while (link.getStrCount(9) < 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        polledBeforeRequest = link.getStrCount(9) >= 2;
+        polledBeforeRequest = test::waitUntil([&] { return link.getStrCount(9) >= 2; }, 3s);
         link.queueChunks(9, {bytesOf(190, 'k')});
     });
     ASSERT_TRUE(request("9"));
@@ -108,9 +179,7 @@ TEST_F(ReaderTest, BytesWaitingBeforeThePressAreNotPartOfTheReply) {
         link.onCall([&](const LinkCall& call) {
             if (call.op != "ZuGset") return;
             const size_t before = link.getStrCount(6);
-            const auto deadline = std::chrono::steady_clock::now() + 3s;
-            while (link.getStrCount(6) == before && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
+            test::waitUntil([&] { return link.getStrCount(6) != before; }, 3s);
             link.queueChunks(6, {reply});
         });
         ASSERT_TRUE(request("6"));
@@ -132,14 +201,16 @@ TEST_F(ReaderTest, BadTerminalNumberStartsNothing) {
 TEST_F(ReaderTest, ShortReplyTimesOutAndTheReaderEnds) {
     estado.RespostaCompleta.store(true);  // left over from an earlier request
     replyOnRequest(5, {bytesOf(181, 's')});
-    EXPECT_FALSE(request("5", 50ms));
+    ReaderThreadsLink watched(link);
+    EXPECT_FALSE(requestConfiguration(estado, watched, [] { return StrToInt("5"); }, 50ms));
 
     EXPECT_FALSE(estado.LeituraAtiva.load());
     EXPECT_EQ(estado.BufResposta.count(), 181);
-    const size_t polls = link.getStrCount(5);
-    EXPECT_GT(polls, 0u);
-    std::this_thread::sleep_for(20ms);  // a reader still running would keep polling
-    EXPECT_EQ(link.getStrCount(5), polls);
+    EXPECT_GT(link.getStrCount(5), 0u);
+    // The reader's thread has ended by the time the request returns, not merely stopped
+    // polling for now.
+    EXPECT_EQ(watched.started(), 1);
+    EXPECT_EQ(watched.ended(), watched.started());
 }
 
 TEST_F(ReaderTest, TwoRequestsEachStartWithAnEmptyAccumulator) {

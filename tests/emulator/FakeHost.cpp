@@ -7,15 +7,6 @@
 
 namespace zu::emu::test {
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 struct FakeHost::Peer {
     explicit Peer(asio::io_context& io) : socket(io) {}
     asio::ip::tcp::socket socket;

@@ -6,7 +6,6 @@
 
 #include <asio.hpp>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,10 +14,6 @@
 #include "protocol/Frame.h"
 
 namespace zu::emu::test {
-
-// Polls `condition` until it holds or the bound runs out; returns its last value.
-bool waitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds bound = std::chrono::seconds(5));
 
 // A host for the emulator to talk to: listens on 127.0.0.1 at a port the system assigns,
 // records every frame each connection sends, answers HELLO as told, and lets a test send

@@ -5,13 +5,14 @@
 #include "emulator/ConfigRecord.h"
 #include "emulator/Emulator.h"
 #include "protocol/Payloads.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu::emu {
 namespace {
 
 using proto::FrameType;
 using test::FakeHost;
-using test::waitFor;
+using zu::test::waitUntil;
 
 std::vector<uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
@@ -32,7 +33,7 @@ protected:
 
     Terminal& connect(TerminalOptions o) {
         Terminal& t = emulator.add(o);
-        EXPECT_TRUE(waitFor([&] { return t.state() == LinkState::Connected; }));
+        EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
         return t;
     }
 
@@ -64,7 +65,7 @@ TEST_F(LinkTest, HostFramesReachThePeripheralsAndTheScaleAnswers) {
     const auto on = proto::i32Payload(51);
     host.send(0, FrameType::Actuate, {on.begin(), on.end()});
     host.send(0, FrameType::SerialData, {5});
-    ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Data) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Data) == 1; }));
     EXPECT_EQ(t.displayLines(),
               (std::vector<std::string>{"Ol\xE1             ", "               !"}));
     EXPECT_EQ(t.parallelLog(), "P");
@@ -78,14 +79,14 @@ TEST_F(LinkTest, KeysGoAsFramesAndABarcodeAsOneBurst) {
     Terminal& t = emulator.add(options());
     host.stayQuiet();
     t.pressKey('1');  // before the welcome: waits for it
-    ASSERT_TRUE(waitFor([&] { return host.connections() == 1 && !host.frames(0).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return host.connections() == 1 && !host.frames(0).empty(); }));
     host.send(0, FrameType::Welcome, {1, 0});
-    ASSERT_TRUE(waitFor([&] { return t.state() == LinkState::Connected; }));
-    ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Keys) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Keys) == 1; }));
     t.typeBarcode("7891234567890");
-    ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Keys) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Keys) == 2; }));
     t.pressKey(13);
-    ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Keys) == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Keys) == 3; }));
     std::vector<std::vector<uint8_t>> keys;
     for (const auto& f : host.frames(0))
         if (f.type == FrameType::Keys) keys.push_back(f.payload);
@@ -99,7 +100,7 @@ TEST_F(LinkTest, DropsASilentHostAndDialsAgain) {
     Terminal& t = connect(o);
     // The host never speaks after its welcome: the terminal's heartbeat goes out, and once
     // the idle bound (three intervals) has passed, it dials again.
-    ASSERT_TRUE(waitFor([&] { return host.connections() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return host.connections() >= 2; }));
     EXPECT_TRUE(host.ended(0));
     EXPECT_GE(host.count(0, FrameType::Heartbeat), 1);
     EXPECT_GE(t.reconnects(), 1);
@@ -112,7 +113,7 @@ TEST_F(LinkTest, SendsHeartbeatsWhileTheHostKeepsTheConnection) {
     // The host answers each heartbeat with one of its own, well within the idle bound;
     // the terminal, which has nothing else to send, keeps sending them.
     for (int i = 1; i <= 6; ++i) {
-        ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Heartbeat) >= i; }));
+        ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Heartbeat) >= i; }));
         host.send(0, FrameType::Heartbeat);
     }
     EXPECT_EQ(host.connections(), 1);
@@ -128,24 +129,25 @@ TEST_F(LinkTest, ReconnectsAfterTheHostDrops) {
     Terminal& t = connect(options());
     host.welcomeWith(2);
     host.close(0);
-    ASSERT_TRUE(waitFor([&] { return host.connections() == 2 && t.slot() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return host.connections() == 2 && t.slot() == 2; }));
     EXPECT_EQ(t.state(), LinkState::Connected);
     EXPECT_EQ(t.reconnects(), 1);
     EXPECT_EQ(host.frames(1).at(0).type, FrameType::Hello);
     // It also comes back after a drop on its own side.
     t.dropConnection();
-    ASSERT_TRUE(waitFor([&] { return host.connections() == 3 && t.state() == LinkState::Connected; }));
-    EXPECT_TRUE(waitFor([&] { return host.ended(1); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return host.connections() == 3 && t.state() == LinkState::Connected; }));
+    EXPECT_TRUE(waitUntil([&] { return host.ended(1); }));
 }
 
 TEST_F(LinkTest, RefusedTerminalShowsItAndTriesAgain) {
     host.refuseWith(3);
     Terminal& t = emulator.add(options());
-    ASSERT_TRUE(waitFor([&] { return t.state() == LinkState::Refused; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Refused; }));
     EXPECT_EQ(t.refuseReason(), 3);
     EXPECT_EQ(t.slot(), -1);
     host.welcomeWith(4);
-    ASSERT_TRUE(waitFor([&] { return t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
     EXPECT_EQ(t.slot(), 4);
     EXPECT_EQ(t.refuseReason(), 0);
     EXPECT_GE(host.connections(), 2);
@@ -154,8 +156,8 @@ TEST_F(LinkTest, RefusedTerminalShowsItAndTriesAgain) {
 TEST_F(LinkTest, ProtocolErrorFromTheHostClosesAndRedials) {
     Terminal& t = connect(options());
     host.send(0, {0x00, 0x02, 0x10, 0x41});  // KEYS is never sent by a host
-    ASSERT_TRUE(waitFor([&] { return host.ended(0) && host.connections() == 2; }));
-    EXPECT_TRUE(waitFor([&] { return t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return host.ended(0) && host.connections() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
 }
 
 TEST_F(LinkTest, ConfigRequestIsAnsweredWithTheRecord) {
@@ -164,7 +166,7 @@ TEST_F(LinkTest, ConfigRequestIsAnsweredWithTheRecord) {
     o.config[0] = 0;
     Terminal& t = connect(o);
     host.send(0, FrameType::ConfigRequest);
-    ASSERT_TRUE(waitFor([&] { return host.count(0, FrameType::Data) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Data) == 1; }));
     EXPECT_EQ(host.frames(0).back().payload, bytesOf(o.config));
     EXPECT_EQ(t.configRecord(), o.config);
 }
@@ -184,9 +186,10 @@ TEST_P(ConfigWrite, IsAppliedAndTheTerminalComesBackWithIt) {
     host.send(0, FrameType::SendData, bytesOf(written));
     if (hostCloses) host.close(0);
 
-    ASSERT_TRUE(waitFor([&] { return t.configWrites() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return host.ended(0); }));
-    ASSERT_TRUE(waitFor([&] { return host.connections() == 2 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return t.configWrites() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host.ended(0); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return host.connections() == 2 && t.state() == LinkState::Connected; }));
     EXPECT_EQ(t.configRecord(), written);
     EXPECT_EQ(t.lastConfigWrite(), written);
     EXPECT_EQ(t.display(), Display::D40x2);
@@ -198,7 +201,7 @@ TEST_P(ConfigWrite, IsAppliedAndTheTerminalComesBackWithIt) {
     EXPECT_EQ(hello.payload, (std::vector<uint8_t>{'Z', 'U', 1, 7, 1, 4}));
     // And a request now returns what was written.
     host.send(1, FrameType::ConfigRequest);
-    ASSERT_TRUE(waitFor([&] { return host.count(1, FrameType::Data) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return host.count(1, FrameType::Data) == 1; }));
     EXPECT_EQ(host.frames(1).back().payload, bytesOf(written));
 }
 
@@ -211,7 +214,7 @@ TEST_F(LinkTest, RebootingIsVisibleBeforeTheTerminalDialsAgain) {
     Terminal& t = connect(o);
     host.send(0, FrameType::ConfigAnnounce);
     host.send(0, FrameType::SendData, bytesOf(std::string(183, '\0')));
-    ASSERT_TRUE(waitFor([&] { return t.state() == LinkState::Rebooting; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Rebooting; }));
     EXPECT_EQ(t.slot(), -1);
     EXPECT_EQ(host.connections(), 1);
 }
@@ -219,7 +222,7 @@ TEST_F(LinkTest, RebootingIsVisibleBeforeTheTerminalDialsAgain) {
 TEST_F(LinkTest, ManyTerminalsInOneEmulatorAndACleanStop) {
     std::vector<Terminal*> terminals;
     for (int i = 0; i < 20; ++i) terminals.push_back(&emulator.add(options(i)));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         for (auto* t : terminals)
             if (t->state() != LinkState::Connected) return false;
         return true;
@@ -227,7 +230,7 @@ TEST_F(LinkTest, ManyTerminalsInOneEmulatorAndACleanStop) {
     EXPECT_EQ(host.connections(), 20);
     EXPECT_EQ(emulator.terminals().size(), 20u);
     for (auto* t : terminals) t->typeBarcode("42");
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         for (int c = 0; c < 20; ++c)
             if (host.count(c, FrameType::Keys) != 1) return false;
         return true;
@@ -248,7 +251,7 @@ TEST(EmulatorLifetime, StopsWhileDialingANonListeningPort) {
     o.reconnectMinMs = 5;
     o.reconnectMaxMs = 20;
     Terminal& t = emulator.add(o);
-    EXPECT_TRUE(waitFor([&] { return t.reconnects() >= 3; }));
+    EXPECT_TRUE(waitUntil([&] { return t.reconnects() >= 3; }));
     EXPECT_NE(t.state(), LinkState::Connected);
     EXPECT_THROW(emulator.add(TerminalOptions{.number = 300}), std::invalid_argument);
 }

@@ -10,12 +10,12 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "emulator/FirmwareStore.h"
 #include "emulator/TftpUdpServer.h"
 #include "tests/emulator/TftpRawClient.h"
 #include "tests/emulator/TftpTestPackets.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu::emu::tftp {
 namespace {
@@ -37,13 +37,11 @@ protected:
 
     // The server's state once it has left Receiving, waited for within a bound.
     TransferStatus settled() {
-        for (int i = 0; i < 500; ++i) {
-            const TransferStatus s = server->status();
-            if (s.phase == TransferStatus::Phase::Done || s.phase == TransferStatus::Phase::Failed)
-                return s;
-            std::this_thread::sleep_for(10ms);
-        }
-        return server->status();
+        return zu::test::waitForValue([this] { return server->status(); },
+                                      [](const TransferStatus& s) {
+                                          return s.phase == TransferStatus::Phase::Done ||
+                                                 s.phase == TransferStatus::Phase::Failed;
+                                      });
     }
 
     // Sends the request and returns the answer, which comes from the transfer's own port.

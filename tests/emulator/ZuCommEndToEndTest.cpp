@@ -9,13 +9,14 @@
 #include "emulator/Emulator.h"
 #include "link/zucomm.h"
 #include "tests/link/Environment.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu::emu {
 namespace {
 
 using zu::test::setEnv;
 using zu::test::unsetEnv;
-using test::waitFor;
+using zu::test::waitUntil;
 
 std::string textOf(const ZuText out) {
     return std::string(reinterpret_cast<const char*>(out + 1), out[0]);
@@ -53,14 +54,14 @@ protected:
         o.reconnectMinMs = 20;
         o.rebootMs = 100;
         Terminal& t = m_emulator->add(o);
-        EXPECT_TRUE(waitFor([&] { return t.state() == LinkState::Connected; }));
+        EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
         return t;
     }
 
     // ZuGetStr until `size` bytes have come, or the bound runs out.
     std::string collect(uint8_t t, size_t size) {
         std::string all;
-        waitFor([&] {
+        waitUntil([&] {
             ZuText out;
             ZuGetStr(out, t);
             all += textOf(out);
@@ -85,7 +86,7 @@ TEST_F(ZuCommEndToEnd, TwoTerminalsTypeAndShow) {
     a.typeKeys("12");
     b.typeBarcode("789");
     std::string fromA, fromB;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         if (uint8_t k = ZuGet(7)) fromA += static_cast<char>(k);
         if (uint8_t k = ZuGet(9)) fromB += static_cast<char>(k);
         return fromA.size() == 2 && fromB.size() == 3;
@@ -97,7 +98,7 @@ TEST_F(ZuCommEndToEnd, TwoTerminalsTypeAndShow) {
     EXPECT_EQ(ZuExibirTexto(9, "Ol\xE1"), 1);
     EXPECT_EQ(ZuPosicao(9, 7, 39), 1);  // clamped to the last position of a 20x4
     EXPECT_EQ(ZuExibirCaracter(9, '!'), 1);
-    ASSERT_TRUE(waitFor([&] { return b.displayLines()[3].back() == '!'; }));
+    ASSERT_TRUE(waitUntil([&] { return b.displayLines()[3].back() == '!'; }));
     EXPECT_EQ(b.displayLines()[0], "Ol\xE1                 ");
     EXPECT_EQ(a.displayLines(), std::vector<std::string>(2, std::string(16, ' ')));
 
@@ -111,7 +112,7 @@ TEST_F(ZuCommEndToEnd, TwoTerminalsTypeAndShow) {
     ZuPrint(7, 'P');
     ZuAciona(7, 51);
     EXPECT_EQ(collect(7, 11), "  1.234kg\r\n");
-    EXPECT_TRUE(waitFor([&] { return a.actuationOn() && a.parallelLog() == "P"; }));
+    EXPECT_TRUE(waitUntil([&] { return a.actuationOn() && a.parallelLog() == "P"; }));
     EXPECT_EQ(a.serialLog(), "AB\x05");
     EXPECT_FALSE(a.serialOpen());
     EXPECT_EQ(a.scaleQueries(), 1);
@@ -135,9 +136,10 @@ TEST_F(ZuCommEndToEnd, ConfigurationIsReadAndWrittenBack) {
                      static_cast<int32_t>(changed.size())),
               1);
     ZuApagainfo(3);
-    ASSERT_TRUE(waitFor([&] { return t.configWrites() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return t.configWrites() == 1; }));
     EXPECT_EQ(t.lastConfigWrite(), changed);
-    ASSERT_TRUE(waitFor([&] { return t.reconnects() >= 1 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return t.reconnects() >= 1 && t.state() == LinkState::Connected; }));
     EXPECT_EQ(t.display(), Display::D40x2);
     EXPECT_EQ(t.keyboard(), Keyboard::Qwerty);
     EXPECT_EQ(idInfo(static_cast<uint8_t>(t.slot())), "3");

@@ -14,13 +14,14 @@
 #include <set>
 
 #include "FakeHost.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu::emu {
 namespace {
 
 using proto::FrameType;
 using test::FakeHost;
-using test::waitFor;
+using zu::test::waitUntil;
 
 #if defined(_WIN32)
 // zuemu with its standard input, output and error on pipes.
@@ -96,7 +97,7 @@ public:
 
     // The exit status once the program has ended within the bound; -1 otherwise.
     int exitStatus() {
-        waitFor([&] {
+        waitUntil([&] {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_exited = true;
@@ -135,40 +136,42 @@ TEST(ZuemuCli, TypesKeysShowsTheDisplayAndEndsWithItsInput) {
     FakeHost host;
     Zuemu zuemu({"--port", std::to_string(host.port()), "--number", "12", "--type", "45",
                  "--stdin", "--exit-at-eof"});
-    ASSERT_TRUE(waitFor([&] { return host.connections() == 1 && keysOf(host, 0).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return host.connections() == 1 && keysOf(host, 0).size() == 2; }));
     EXPECT_EQ(keysOf(host, 0), (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(host.frames(0).at(0).payload, (std::vector<uint8_t>{'Z', 'U', 1, 12, 0, 0}));
 
     host.send(0, FrameType::DisplayText, {'H', 'i', 0xE1});
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return zuemu.out().find("[12] |Hi\xC3\xA1             |\n") != std::string::npos;
     })) << zuemu.out();
 
     zuemu.write("7\n:barcode 789\n:key 13\n::x\n");
-    ASSERT_TRUE(waitFor([&] { return keysOf(host, 0).size() == 7; }));
+    ASSERT_TRUE(waitUntil([&] { return keysOf(host, 0).size() == 7; }));
     EXPECT_EQ(keysOf(host, 0),
               (std::vector<std::string>{"4", "5", "7", "789", "\r", ":", "x"}));
 
     zuemu.write(":nonsense\n");
-    EXPECT_TRUE(waitFor([&] { return zuemu.err().find("unknown command ':nonsense'") != std::string::npos; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return zuemu.err().find("unknown command ':nonsense'") != std::string::npos; }));
     zuemu.closeInput();
     EXPECT_EQ(zuemu.exitStatus(), 0);
-    EXPECT_TRUE(waitFor([&] { return host.ended(0); }));
+    EXPECT_TRUE(waitUntil([&] { return host.ended(0); }));
 }
 
 TEST(ZuemuCli, RunsManyTerminalsAndEndsOnSigterm) {
     FakeHost host;
     Zuemu zuemu({"--port", std::to_string(host.port()), "--number", "250", "--count", "3",
                  "--print", "none", "--status"});
-    ASSERT_TRUE(waitFor([&] { return host.connections() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return host.connections() == 3; }));
     std::set<int> numbers;
     for (int c = 0; c < 3; ++c) {
-        ASSERT_TRUE(waitFor([&] { return !host.frames(c).empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !host.frames(c).empty(); }));
         numbers.insert(host.frames(c).at(0).payload.at(3));
     }
     EXPECT_EQ(numbers, (std::set<int>{250, 251, 252}));
-    EXPECT_TRUE(waitFor([&] { return zuemu.err().find("[252] connected, slot 0") != std::string::npos; }))
-        << zuemu.err();
+    EXPECT_TRUE(waitUntil([&] {
+        return zuemu.err().find("[252] connected, slot 0") != std::string::npos;
+    })) << zuemu.err();
 #if !defined(_WIN32)  // Windows has no SIGTERM to send: there the program ends on Ctrl+C in its console
     zuemu.signal(SIGTERM);
     EXPECT_EQ(zuemu.exitStatus(), 0);

@@ -6,8 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
-#include <thread>
 
 #include "emulator/Emulator.h"
 #include "emulator/window/KeypadWidget.h"
@@ -22,18 +20,18 @@ namespace {
 
 constexpr uint8_t kNumber = 9;
 
-// The next keys the host gets from the terminal, waiting up to a few seconds for each.
+// The next keys the host gets from the terminal, waiting up to a few seconds for them.
 std::string hostKeys(size_t count) {
     std::string keys;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents();
-        if (const uint8_t key = ZuGet(kNumber)) {
+    const auto taken = [&] {
+        while (keys.size() < count) {
+            const uint8_t key = ZuGet(kNumber);
+            if (key == 0) return false;
             keys += static_cast<char>(key);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    }
+        return true;
+    };
+    if (!QTest::qWaitFor(taken, 5000)) qWarning("only %zu of %zu keys came", keys.size(), count);
     return keys;
 }
 

@@ -60,7 +60,7 @@ QStringList uploadThroughTheTab(unsigned short port, const QByteArray& image) {
 
     f.tab->Button4Click();
     // The tool never waits for the client; the test does, before the ticks it drives.
-    if (!waitUntil([&] { return f.read("saida.txt").contains('\n'); }, 15000)) return {};
+    if (!QTest::qWaitFor([&] { return f.read("saida.txt").contains('\n'); }, 15000)) return {};
     for (int i = 0; i < 22; ++i) Timer3Timer(f.tc.estado);
     f.tc.messages.boxes.clear();
     f.tab->Timer4Timer();

@@ -76,7 +76,7 @@ TEST_F(LinkTest, BadPeerLosesOnlyItsOwnConnection)
         if (c.hostCloses) {
             EXPECT_TRUE(bad.waitClosed());
         }
-        EXPECT_TRUE(waitFor([] { return atvInfo() == "1"; }));
+        EXPECT_TRUE(waitUntil([] { return atvInfo() == "1"; }));
         EXPECT_EQ(ipInfo(1), "");
         EXPECT_EQ(idInfo(0), "1");
         EXPECT_TRUE(stillWorks(good, 1));
@@ -110,7 +110,7 @@ TEST_F(LinkTest, KeysAndBytesUpToTheBoundsAreKept)
     ASSERT_TRUE(peer.sendFrame(FrameType::Heartbeat));
     // The bytes come after the keys: once all bytes are in, so are the keys.
     std::size_t bytes = 0;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         bytes += getStr(2).size();
         return bytes >= 64 * 1024;
     }));

@@ -28,9 +28,9 @@ TEST_F(LinkTest, KeysArriveInOrderPerTerminalAndZeroIsSkipped)
     ASSERT_TRUE(a.sendKeys(std::string("A\0B", 3)));
     ASSERT_TRUE(a.sendKeys("789"));
     ASSERT_TRUE(b.sendKeys("z"));
-    ASSERT_TRUE(waitFor([] { return ZuGet(2) == 'z'; }));
+    ASSERT_TRUE(waitUntil([] { return ZuGet(2) == 'z'; }));
     std::string got;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         if (const uint8_t key = ZuGet(1))
             got.push_back(static_cast<char>(key));
         return got.size() == 5;
@@ -52,7 +52,7 @@ TEST_F(LinkTest, GetStrHandsOutAtMost255BytesAndLosesNothing)
     ASSERT_TRUE(peer.sendData(std::span(bytes).subspan(100, 300)));
     ASSERT_TRUE(peer.sendData(std::span(bytes).subspan(400)));
     ASSERT_TRUE(peer.sendKeys("!"));
-    ASSERT_TRUE(waitFor([] { return ZuGet(4) == '!'; }));
+    ASSERT_TRUE(waitUntil([] { return ZuGet(4) == '!'; }));
 
     const std::string first = getStr(4), second = getStr(4), third = getStr(4);
     EXPECT_EQ(first.size(), 255u);
@@ -70,7 +70,7 @@ TEST_F(LinkTest, GsetDiscardsStaleBytesBeforeTheRequest)
     ASSERT_EQ(join(peer, 8), 0);
     ASSERT_TRUE(peer.sendData(asBytes("stale scale weight")));
     ASSERT_TRUE(peer.sendKeys("!"));
-    ASSERT_TRUE(waitFor([] { return ZuGet(8) == '!'; }));
+    ASSERT_TRUE(waitUntil([] { return ZuGet(8) == '!'; }));
 
     EXPECT_EQ(ZuGset(8), 1);
     const auto request = peer.nextFrame();
@@ -81,7 +81,7 @@ TEST_F(LinkTest, GsetDiscardsStaleBytesBeforeTheRequest)
     const auto record = pattern(200, 9);
     ASSERT_TRUE(peer.sendData(record));
     std::string got;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         got += getStr(8);
         return got.size() >= record.size();
     }));

@@ -10,6 +10,7 @@
 #include "link/zucomm.h"
 #include "protocol/Frame.h"
 #include "protocol/Payloads.h"
+#include "tests/support/WaitUntil.h"
 
 namespace zu::test {
 
@@ -129,7 +130,7 @@ protected:
     {
         if (!peer.sendKeys(std::string(1, key)))
             return false;
-        if (!waitFor([&] { return ZuGet(terminal) == static_cast<uint8_t>(key); }))
+        if (!waitUntil([&] { return ZuGet(terminal) == static_cast<uint8_t>(key); }))
             return false;
         if (ZuApagarTela(terminal) != 1)
             return false;

@@ -15,7 +15,7 @@ void leaveWaiting(TestPeer& peer, uint8_t terminal, const std::string& keys)
 {
     ASSERT_TRUE(peer.sendData(kWaitingBytes));
     ASSERT_TRUE(peer.sendKeys(keys));
-    ASSERT_TRUE(waitFor([&] { return ZuGet(terminal) == static_cast<uint8_t>(keys[0]); }));
+    ASSERT_TRUE(waitUntil([&] { return ZuGet(terminal) == static_cast<uint8_t>(keys[0]); }));
 }
 
 TEST_F(LinkTest, KeysAndBytesWaitingWhenTheConnectionEndsStayTakeable)
@@ -37,7 +37,7 @@ TEST_F(LinkTest, KeysAndBytesWaitingWhenTheConnectionEndsStayTakeable)
         ASSERT_EQ(join(peer, 7), 0);
         leaveWaiting(peer, 7, "abc");
         c.end(peer);
-        ASSERT_TRUE(waitFor([] { return ipInfo(0).empty(); }));
+        ASSERT_TRUE(waitUntil([] { return ipInfo(0).empty(); }));
 
         // Not connected any more, but still under its number, so the key poll reaches it.
         EXPECT_EQ(atvInfo(), "0");
@@ -62,8 +62,8 @@ TEST_F(LinkTest, WaitingKeysAreDroppedWhenTheGraceRunsOut)
     ASSERT_EQ(join(peer, 7), 0);
     leaveWaiting(peer, 7, "ab");
     peer.close();
-    ASSERT_TRUE(waitFor([] { return ipInfo(0).empty(); }));
-    EXPECT_TRUE(waitFor([] { return idInfo(0).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return ipInfo(0).empty(); }));
+    EXPECT_TRUE(waitUntil([] { return idInfo(0).empty(); }));
     EXPECT_EQ(ZuGet(7), 0);
     EXPECT_EQ(getStr(7), "");
     EXPECT_EQ(atvInfo(), "0");
@@ -77,7 +77,7 @@ TEST_F(LinkTest, SameNumberBackDuringTheGraceFindsWhatWaits)
     ASSERT_EQ(join(first, 7), 0);
     leaveWaiting(first, 7, "ab");
     first.close();
-    ASSERT_TRUE(waitFor([] { return ipInfo(0).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return ipInfo(0).empty(); }));
 
     // The slot in grace is not handed to another terminal while one is free...
     EXPECT_EQ(join(other, 9), 1);
@@ -101,7 +101,7 @@ TEST_F(LinkTest, SlotInGraceGivesWayToATerminalThatFindsNoOtherSlot)
     ASSERT_EQ(join(first, 7), 0);
     leaveWaiting(first, 7, "ab");
     first.close();
-    ASSERT_TRUE(waitFor([] { return ipInfo(0).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return ipInfo(0).empty(); }));
     ASSERT_EQ(idInfo(0), "7");
 
     EXPECT_EQ(join(next, 8), 0);
@@ -118,7 +118,7 @@ TEST_F(LinkTest, GsetAndApagainfoOnASlotInGrace)
     ASSERT_EQ(join(first, 7), 0);
     leaveWaiting(first, 7, "ab");
     first.close();
-    ASSERT_TRUE(waitFor([] { return ipInfo(0).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return ipInfo(0).empty(); }));
 
     // Nobody to ask; the old bytes are discarded all the same, the key still waits.
     EXPECT_EQ(ZuGset(7), 0);

@@ -21,11 +21,11 @@ TEST_F(LinkTest, SlotsAreTakenAndFreedLowestFirst)
 
     // A disconnect frees its slot; the next terminal takes the lowest free one.
     t11.close();
-    ASSERT_TRUE(waitFor([] { return idInfo(1).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return idInfo(1).empty(); }));
     EXPECT_EQ(ipInfo(1), "");
     EXPECT_EQ(atvInfo(), "2");
     t10.reset();
-    ASSERT_TRUE(waitFor([] { return idInfo(0).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return idInfo(0).empty(); }));
     EXPECT_EQ(join(t13, 13), 0);
     EXPECT_EQ(join(t14, 0), 1);
     EXPECT_EQ(idInfo(0), "13");
@@ -106,7 +106,7 @@ TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection)
     ASSERT_TRUE(first.sendData(std::vector<uint8_t>{'d', 0, 'e'}));
     ASSERT_TRUE(first.sendKeys("old"));
     // Frames are handled in order: with the first key taken, the bytes are in too.
-    ASSERT_TRUE(waitFor([] { return ZuGet(5) == 'o'; }));
+    ASSERT_TRUE(waitUntil([] { return ZuGet(5) == 'o'; }));
 
     // The terminal reconnects (say after a Wi-Fi drop) while its old socket still looks alive.
     EXPECT_EQ(join(second, 5), 1);
@@ -138,7 +138,7 @@ TEST_F(LinkTest, SameNumberFromAnotherAddressIsRefusedWhileTheFirstLives)
 
     // Once the first is gone, the number is free for any address.
     first.close();
-    ASSERT_TRUE(waitFor([] { return atvInfo() == "0"; }));
+    ASSERT_TRUE(waitUntil([] { return atvInfo() == "0"; }));
     TestPeer moved;
     EXPECT_EQ(join(moved, 5, "127.0.0.2"), 0);
     EXPECT_EQ(ipInfo(0), "127.0.0.2");

@@ -26,7 +26,7 @@ TEST_F(LinkTest, SilentTerminalGetsHeartbeatsThenLosesItsSlot)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->type, proto::FrameType::Heartbeat);
     EXPECT_TRUE(silent.waitClosed());
-    EXPECT_TRUE(waitFor([] { return idInfo(1).empty(); }));
+    EXPECT_TRUE(waitUntil([] { return idInfo(1).empty(); }));
     EXPECT_EQ(atvInfo(), "1");
     EXPECT_TRUE(stillWorks(alive, 1));
 }

@@ -5,7 +5,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "protocol/Frame.h"
@@ -61,18 +60,5 @@ private:
     proto::FrameDecoder m_decoder;
     std::vector<uint8_t> m_raw;  // bytes read by fill(), not yet taken by readBytes or the decoder
 };
-
-// Polls pred until it holds or the time runs out.
-template <typename Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds timeout = 3s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return pred();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 }  // namespace zu::test

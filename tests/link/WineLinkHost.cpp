@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "link/zucomm.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using zu::test::waitUntil;
 
 std::string textOf(const ZuText out) {
     return std::string(reinterpret_cast<const char*>(out + 1), out[0]);
@@ -22,17 +22,6 @@ std::string textOf(const ZuText out) {
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-// Polls pred every 10 ms until it holds or the bound runs out.
-template <typename Pred>
-bool waitFor(Pred pred, std::chrono::seconds bound) {
-    const auto deadline = Clock::now() + bound;
-    while (!pred()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 int fail(const std::string& why) {
@@ -53,7 +42,7 @@ int main() {
     say("port " + textOf(out));
 
     std::string id, ip;
-    const bool listed = waitFor(
+    const bool listed = waitUntil(
         [&] {
             for (int slot = 0; slot < ZuNterm(); ++slot) {
                 ZuIDInfo(out, static_cast<uint8_t>(slot));
@@ -73,12 +62,12 @@ int main() {
     say("text sent");
 
     uint8_t key = 0;
-    if (!waitFor([&] { return (key = ZuGet(static_cast<uint8_t>(terminal))) != 0; }, 30s))
+    if (!waitUntil([&] { return (key = ZuGet(static_cast<uint8_t>(terminal))) != 0; }, 30s))
         return fail("no key arrived");
     say("key " + std::to_string(key));
 
     // The driver ends the terminal once it has seen the text on its display.
-    if (!waitFor([&] { ZuATVInfo(out); return textOf(out) == "0"; }, 60s))
+    if (!waitUntil([&] { ZuATVInfo(out); return textOf(out) == "0"; }, 60s))
         return fail("the terminal did not leave");
     say("terminal gone");
     ZuClose();

@@ -107,7 +107,7 @@ private slots:
     void housekeepingTimerDrivesTheState() {
         Window w;
         w.find<QTimer>("Timer3")->setInterval(1);
-        QVERIFY(zu::test::waitUntil([&] { return w.form->estado().MonitorAtivo; }));
+        QTRY_VERIFY(w.form->estado().MonitorAtivo);
         QCOMPARE(w.form->estado().ContPausa, 5);
     }
 
@@ -161,7 +161,7 @@ private slots:
 
         // The real Timer2 fills VCon.
         w.find<QTimer>("Timer2")->setInterval(1);
-        QVERIFY(zu::test::waitUntil([&] { return vcon->text() == "5"; }));
+        QTRY_COMPARE(vcon->text(), QString("5"));
         auto* list = w.find<QListWidget>("LBStatus");
         QCOMPARE(list->item(0)->text(), QString("127.0.0.1    TM5"));
 

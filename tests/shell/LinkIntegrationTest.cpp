@@ -66,11 +66,11 @@ private slots:
         first.number = 7;
         first.port = static_cast<uint16_t>(portNumber);
         emu.add(first);
-        QVERIFY(zu::test::waitUntil([&] { return lines().size() == 1; }));
+        QTRY_COMPARE(lines().size(), 1);
         zu::emu::TerminalOptions second = first;
         second.number = 3;
         emu.add(second);
-        QVERIFY(zu::test::waitUntil([&] { return lines().size() == 2; }));
+        QTRY_COMPARE(lines().size(), 2);
 
         QCOMPARE(lines(), (QStringList{"127.0.0.1    TM7", "127.0.0.1    TM3"}));
         QCOMPARE(vcon->text(), QString("7"));
@@ -81,7 +81,7 @@ private slots:
         iniciar->click();
         QCOMPARE(closeCalls, 1);
         link.ZuClose();
-        QVERIFY(zu::test::waitUntil([&] { return lines().isEmpty(); }));
+        QTRY_VERIFY(lines().isEmpty());
     }
 };
 

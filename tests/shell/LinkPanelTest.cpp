@@ -248,7 +248,7 @@ private slots:
         p.t.link.setSlot(0, "10.0.0.9", "9");
         p.t.timer2.setInterval(1);
         p.t.timer2.start();
-        QVERIFY(zu::test::waitUntil([&] { return p.lines() == QStringList{"10.0.0.9    TM9"}; }));
+        QTRY_COMPARE(p.lines(), QStringList{"10.0.0.9    TM9"});
     }
 
     void enterInANonButtonControlPressesBtIniciar() {

@@ -166,7 +166,7 @@ private slots:
         auto* timer1 = w.form->findChild<QTimer*>("Timer1");
         timer1->setInterval(1);
         timer1->start();
-        QVERIFY(zu::test::waitUntil([&] { return memo->document()->blockCount() >= 2; }));
+        QTRY_VERIFY(memo->document()->blockCount() >= 2);
         timer1->stop();
 
         const QStringList lines = memo->toPlainText().split(u'\n');

@@ -1,9 +1,5 @@
 #include "tests/support/TestContext.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <thread>
-
 namespace zu::test {
 namespace {
 
@@ -38,17 +34,6 @@ void fire(QTimer& timer) {
     // timeout() is a private signal: emitted through the meta-object, as the timer does.
     if (!QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection))
         qFatal("fire: %s has no timeout signal", qPrintable(timer.objectName()));
-}
-
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 }  // namespace zu::test

@@ -49,7 +49,4 @@ W* child(const QObject& root, const char* name) {
 // Runs what a timer's tick runs: the handler wired to its timeout, under its guard.
 void fire(QTimer& timer);
 
-// Polls cond until it holds or the deadline passes, handling Qt events meanwhile.
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
-
 }  // namespace zu::test

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include "emulator/TftpUdpServer.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/zutftp/TempDir.h"
 #include "tests/zutftp/TestProcess.h"
 
@@ -17,7 +17,6 @@ namespace zu::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using emu::tftp::ServerSettings;
 using emu::tftp::TftpUdpServer;
 using emu::tftp::TransferStatus;
@@ -85,11 +84,9 @@ TEST(EmulatorServer, ZutftpWithEveryOptionOnAndOptionsOff) {
                                    (c.window == 1 ? " bloco\n" : " blocos\n");
         EXPECT_NE(r.err.find(agreed), std::string::npos) << r.err;
         // The server publishes its state just after its last ACK went out: wait for it a little.
-        TransferStatus status = server.status();
-        for (int i = 0; i < 200 && status.phase == TransferStatus::Phase::Receiving; ++i) {
-            std::this_thread::sleep_for(10ms);
-            status = server.status();
-        }
+        const TransferStatus status = waitForValue(
+            [&] { return server.status(); },
+            [](const TransferStatus& s) { return s.phase != TransferStatus::Phase::Receiving; });
         EXPECT_EQ(status.phase, TransferStatus::Phase::Done);
         EXPECT_EQ(status.blockSize, c.blockSize);
         EXPECT_EQ(status.window, c.window);

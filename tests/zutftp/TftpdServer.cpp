@@ -3,10 +3,10 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 #include <chrono>
-#include <thread>
 #include <utility>
 #include <unistd.h>
 
+#include "tests/support/WaitUntil.h"
 #include "tests/zutftp/TestProcess.h"
 
 namespace zu::test {
@@ -54,11 +54,7 @@ bool TftpdServer::start() {
         args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
         args.push_back(m_dir.string());
         m_pid = spawnProcess(kProgram, args);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (portTaken(m_port)) return true;
-            std::this_thread::sleep_for(10ms);
-        }
+        if (waitUntil([this] { return portTaken(m_port); }, 5s)) return true;
         stopProcess(m_pid);
         m_pid = -1;
     }

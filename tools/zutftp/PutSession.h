@@ -88,7 +88,6 @@ public:
     uint16_t serverErrorCode() const { return m_serverErrorCode; }
     const std::string& serverErrorText() const { return m_serverErrorText; }
     uint64_t bytesAcknowledged() const { return m_bytesAcked; }
-    uint64_t blocksAcknowledged() const { return m_acked; }
     uint64_t resends() const { return m_resends; }
     std::optional<Endpoint> transferPeer() const { return m_tid; }
 
