@@ -1,5 +1,6 @@
 #include "ui/Picture.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
@@ -30,8 +31,8 @@ QPolygon band(int x, int height) {
 // pixel (x, y) they cover therefore depends on (x + y) mod 120 alone. The antialiasing
 // rasterizer draws that once, in a picture one row high: pixel 120 + s of it is what every
 // pixel with (x + y) mod 120 == s gets (the second band gives the half-covered pixel just
-// before it). Drawing each band across a tall picture costs tens of milliseconds; this
-// costs nothing, with the same coverage and so the same pixels.
+// before it). Drawing each band across a tall picture costs about 2 ms a band; this costs
+// next to nothing, with the same coverage and so the same pixels.
 QImage bandPeriod() {
     QImage row(3 * kBandStep, 1, QImage::Format_ARGB32_Premultiplied);
     row.fill(Qt::transparent);
@@ -45,21 +46,19 @@ QImage bandPeriod() {
     return row.copy(kBandStep, 0, kBandStep, 1);
 }
 
-// The bands alone, premultiplied: blending this over the gradient is the same blend the
-// painter makes when it fills the bands with their translucent colour.
-QImage bandLayer(const QSize& size) {
+// The bands alone, premultiplied, as a tile of one period each way: pixel (x, y) of it is
+// the coverage of (x + y) mod 120, which repeats every 120 pixels along both axes. Tiling it
+// over the gradient is the same blend the painter makes when it fills the bands with their
+// translucent colour.
+QImage bandTile() {
     const QImage period = bandPeriod();
     const auto* source = reinterpret_cast<const QRgb*>(period.constScanLine(0));
-    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
-        int phase = y % kBandStep;
-        for (int x = 0; x < size.width(); ++x) {
-            line[x] = source[phase];
-            if (++phase == kBandStep) phase = 0;
-        }
+    QImage tile(kBandStep, kBandStep, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kBandStep; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < kBandStep; ++x) line[x] = source[(x + y) % kBandStep];
     }
-    return layer;
+    return tile;
 }
 
 QPixmap drawPicture(const QSize& size) {
@@ -70,7 +69,7 @@ QPixmap drawPicture(const QSize& size) {
     base.setColorAt(0.55, QColor(205, 222, 244));
     base.setColorAt(1.0, QColor(160, 189, 228));
     painter.fillRect(pixmap.rect(), base);
-    painter.drawImage(0, 0, bandLayer(size));
+    painter.fillRect(pixmap.rect(), QBrush(bandTile()));
     return pixmap;
 }
 
