@@ -34,15 +34,16 @@ const QSize kStripPictureSize(173, 808);
 Form1::Form1() : Form1(std::make_unique<ZuCommLink>(), std::make_unique<QtMessageSink>()) {}
 
 Form1::Form1(std::unique_ptr<Link> link, std::unique_ptr<QtMessageSink> messages)
-    : Form1(*link, *messages, &sleepMs) {
+    : Form1(*link, *messages, &sleepMs, HiddenTabs::AfterFirstPaint) {
     // Boxes stay in front of this window, centred on its screen.
     messages->setParentWindow(this);
     m_ownedLink = std::move(link);
     m_ownedMessages = std::move(messages);
 }
 
-Form1::Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs)
-    : m_ctx{m_estado, link, messages} {
+Form1::Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs,
+             HiddenTabs hiddenTabs)
+    : m_ctx{m_estado, link, messages}, m_hiddenTabs(hiddenTabs) {
     m_ctx.pauseMs = std::move(pauseMs);
     m_ctx.closeMainWindow = [this] { close(); };
     buildFrame();
@@ -107,24 +108,37 @@ QWidget* Form1::addTabSheet(const QString& name, const QString& caption, const Q
 void Form1::buildTabs() {
     QWidget* tab1 =
         addTabSheet("TabSheet1", QStringLiteral("Programa de Teste"), QRect(-232, 8, 801, 809));
-    QWidget* tab2 = addTabSheet("TabSheet2", QStringLiteral("Programa de Configuração Remota"),
-                                QRect(0, 46, 801, 817));
-    QWidget* tab3 =
+    m_tabSheet2 = addTabSheet("TabSheet2", QStringLiteral("Programa de Configuração Remota"),
+                              QRect(0, 46, 801, 817));
+    m_tabSheet3 =
         addTabSheet("TabSheet3", QStringLiteral("Upgrade de Firmware"), QRect(0, -1, 801, 809));
     m_pageControl->setCurrentIndex(0);
 
     auto* console = new ConsoleTab(tab1, m_ctx);
-    new ConfigTab(tab2, m_ctx);
-    new FirmwareTab(tab3, m_ctx);
     // What the other tabs (and tab 1's own panels) use of tab 1's controls.
     m_ctx.terminalText = [console] { return console->terminalText(); };
     m_ctx.clearTerminalList = [console] { console->clearTerminalList(); };
     m_ctx.clearKeyList = [console] { console->clearKeyList(); };
+    if (m_hiddenTabs == HiddenTabs::WithWindow) buildHiddenTabs();
 
     // Created last: above the tab control, and after it in the tab order.
     m_button6 = ui::makeButton(this, "Button6", QStringLiteral("&Fechar"), QRect(714, 552, 84, 36),
                                ui::msSansSerif(19, true));
     wire(m_button6, &QPushButton::clicked, this, m_ctx.messages, [this] { Button6Click(); });
+}
+
+void Form1::buildHiddenTabs() {
+    if (m_hiddenTabsBuilt) return;
+    m_hiddenTabsBuilt = true;
+    new ConfigTab(m_tabSheet2, m_ctx);
+    new FirmwareTab(m_tabSheet3, m_ctx);
+    if (!m_button6) return;
+    // Built after Button6: put it back at the end of the tab order, after their controls.
+    QWidget* last = m_button6;
+    for (QWidget* w = m_button6->nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) last = w;
+    }
+    if (last != m_button6) QWidget::setTabOrder(last, m_button6);
 }
 
 void Form1::FormClose() { m_ctx.link.ZuClose(); }
@@ -136,6 +150,16 @@ void Form1::Timer3Timer() { zu::Timer3Timer(m_estado); }
 void Form1::closeEvent(QCloseEvent* event) {
     guarded(m_ctx.messages, [this] { FormClose(); });
     event->accept();
+}
+
+void Form1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The first paint is done once this event is handled: build the hidden tabs right after
+    // it, a few milliseconds before anyone can click their tab.
+    if (!m_hiddenTabsBuilt && !m_hiddenTabsQueued) {
+        m_hiddenTabsQueued = true;
+        QTimer::singleShot(0, this, [this] { buildHiddenTabs(); });
+    }
 }
 
 void Form1::showCentred() {

@@ -8,6 +8,7 @@
 #include "core/EstadoGeral.h"
 
 class QCloseEvent;
+class QPaintEvent;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -22,10 +23,16 @@ class QtMessageSink;
 // the close that closes the link. Controls have fixed positions and do not follow a resize.
 class Form1 final : public QWidget {
 public:
-    // Production: the zucomm link, real message boxes, real pauses.
+    // When the controls of tabs 2 and 3 are built: with the window, or just after the window's
+    // first paint, which they take no part in (tab 1 is the active tab at start).
+    enum class HiddenTabs { WithWindow, AfterFirstPaint };
+
+    // Production: the zucomm link, real message boxes, real pauses; tabs 2 and 3 built after
+    // the first paint, so the window shows sooner.
     Form1();
     // With the link, the message boxes and the pause a test supplies (not owned).
-    Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs);
+    Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs,
+          HiddenTabs hiddenTabs = HiddenTabs::WithWindow);
     ~Form1() override;
 
     // Close event: closes the link; the close goes ahead.
@@ -43,12 +50,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Form1(std::unique_ptr<Link> link, std::unique_ptr<QtMessageSink> messages);
     void buildFrame();
     void buildTimers();
     void buildTabs();
+    void buildHiddenTabs();
     QWidget* addTabSheet(const QString& name, const QString& caption, const QRect& picture);
 
     std::unique_ptr<Link> m_ownedLink;
@@ -57,6 +66,11 @@ private:
     AppContext m_ctx;
     QTabWidget* m_pageControl = nullptr;
     QPushButton* m_button6 = nullptr;
+    QWidget* m_tabSheet2 = nullptr;
+    QWidget* m_tabSheet3 = nullptr;
+    HiddenTabs m_hiddenTabs = HiddenTabs::WithWindow;
+    bool m_hiddenTabsBuilt = false;
+    bool m_hiddenTabsQueued = false;
 };
 
 }  // namespace zu

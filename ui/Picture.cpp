@@ -1,12 +1,67 @@
 #include "ui/Picture.h"
 
+#include <QBrush>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QPolygon>
 
 namespace zu::ui {
+namespace {
 
-QPixmap decorativePicture(const QSize& size) {
+// The bands: white at 15 % opacity, 40 pixels wide, one every 120 pixels along a row, their
+// sides at 45 degrees (rising to the right).
+constexpr int kBandStep = 120;
+constexpr int kBandWidth = 40;
+const QColor kBandColour(255, 255, 255, 38);
+
+// The band whose lower left corner is at (x, height) and whose upper left corner is at
+// (x + height, 0).
+QPolygon band(int x, int height) {
+    QPolygon polygon;
+    polygon << QPoint(x, height) << QPoint(x + kBandWidth, height)
+            << QPoint(x + kBandWidth + height, 0) << QPoint(x + height, 0);
+    return polygon;
+}
+
+// The bands start at x = -height, so they cover the points whose x + y lies within
+// [k * 120, k * 120 + 40], and their sides pass through pixel corners. How much of the
+// pixel (x, y) they cover therefore depends on (x + y) mod 120 alone. The antialiasing
+// rasterizer draws that once, in a picture one row high: pixel 120 + s of it is what every
+// pixel with (x + y) mod 120 == s gets (the second band gives the half-covered pixel just
+// before it). Drawing each band across a tall picture costs about 2 ms a band; this costs
+// next to nothing, with the same coverage and so the same pixels.
+QImage bandPeriod() {
+    QImage row(3 * kBandStep, 1, QImage::Format_ARGB32_Premultiplied);
+    row.fill(Qt::transparent);
+    QPainter painter(&row);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBandColour);
+    painter.drawPolygon(band(kBandStep - 1, 1));
+    painter.drawPolygon(band(2 * kBandStep - 1, 1));
+    painter.end();
+    return row.copy(kBandStep, 0, kBandStep, 1);
+}
+
+// The bands alone, premultiplied, as a tile of one period each way: pixel (x, y) of it is
+// the coverage of (x + y) mod 120, which repeats every 120 pixels along both axes. Tiling it
+// over the gradient is the same blend the painter makes when it fills the bands with their
+// translucent colour.
+QImage bandTile() {
+    const QImage period = bandPeriod();
+    const auto* source = reinterpret_cast<const QRgb*>(period.constScanLine(0));
+    QImage tile(kBandStep, kBandStep, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kBandStep; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < kBandStep; ++x) line[x] = source[(x + y) % kBandStep];
+    }
+    return tile;
+}
+
+QPixmap drawPicture(const QSize& size) {
     QPixmap pixmap(size);
     QPainter painter(&pixmap);
     QLinearGradient base(0, 0, size.width(), size.height());
@@ -14,17 +69,20 @@ QPixmap decorativePicture(const QSize& size) {
     base.setColorAt(0.55, QColor(205, 222, 244));
     base.setColorAt(1.0, QColor(160, 189, 228));
     painter.fillRect(pixmap.rect(), base);
+    painter.fillRect(pixmap.rect(), QBrush(bandTile()));
+    return pixmap;
+}
 
-    // Wide translucent bands across the picture.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const int step = 120;
-    for (int x = -size.height(); x < size.width(); x += step) {
-        QPolygon band;
-        band << QPoint(x, size.height()) << QPoint(x + 40, size.height())
-             << QPoint(x + 40 + size.height(), 0) << QPoint(x + size.height(), 0);
-        painter.setBrush(QColor(255, 255, 255, 38));
-        painter.drawPolygon(band);
+}  // namespace
+
+QPixmap decorativePicture(const QSize& size) {
+    if (size.isEmpty()) return QPixmap();
+    // The three tabs show one picture: draw it once and share it.
+    const QString key = QStringLiteral("zu-decorative-%1x%2").arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = drawPicture(size);
+        QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
 }

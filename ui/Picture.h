@@ -11,7 +11,8 @@ class QWidget;
 namespace zu::ui {
 
 // A decorative picture: a soft gradient with faint diagonal bands, drawn at run time so the
-// program needs no image files. The same size always gives the same picture.
+// program needs no image files. The same size always gives the same picture, drawn once and
+// shared (call it on the GUI thread).
 QPixmap decorativePicture(const QSize& size);
 
 // A picture control that shows the pixmap unscaled from its top-left corner, clipped by the

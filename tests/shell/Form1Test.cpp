@@ -43,6 +43,52 @@ struct Window {
 
 using Names = std::vector<std::string>;
 
+// Every widget under the window, in creation order: class, name, parent, geometry, whether
+// hidden, and font. Two windows built alike give the same lines.
+QStringList widgetTree(QWidget* window) {
+    QStringList lines;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QRect g = w->geometry();
+        lines << QStringLiteral("%1 %2 in %3 at %4,%5 %6x%7 %8 %9")
+                     .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                          w->parentWidget()->objectName())
+                     .arg(g.x())
+                     .arg(g.y())
+                     .arg(g.width())
+                     .arg(g.height())
+                     .arg(w->isHidden() ? "hidden" : "shown", w->font().key());
+    }
+    return lines;
+}
+
+// The controls that Tab reaches, in order, and those visible on the current tab.
+QStringList tabChain(QWidget* window) {
+    QStringList names;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) names << w->objectName();
+    return names;
+}
+QStringList visibleWidgets(QWidget* window) {
+    QStringList names;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible()) names << w->objectName();
+    return names;
+}
+
+// Notes, at the window's first paint, whether the configuration tab's controls existed.
+class FirstPaintWatch final : public QObject {
+public:
+    bool painted = false;
+    bool configTabBuilt = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            configTabBuilt = watched->findChild<QWidget*>("Button2") != nullptr;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -102,6 +148,31 @@ private slots:
         QWidget* first = w.form->nextInFocusChain();
         while (first && !(first->focusPolicy() & Qt::TabFocus)) first = first->nextInFocusChain();
         QCOMPARE(first, static_cast<QWidget*>(w.find<QTabWidget>("PageControl1")));
+    }
+
+    // The program builds tabs 2 and 3 only after the window's first paint: the window then
+    // holds the same controls, in the same places and tab order, as one built all at once.
+    void hiddenTabsBuiltAfterTheFirstPaintMatchTheWindowBuiltAtOnce() {
+        Window whole;
+        zu::FakeLink link;
+        zu::RecordingMessageSink messages;
+        zu::Form1 later(link, messages, [](int) {}, zu::Form1::HiddenTabs::AfterFirstPaint);
+        FirstPaintWatch watch;
+        later.installEventFilter(&watch);
+        later.show();
+        QTRY_VERIFY(watch.painted);
+        QVERIFY(!watch.configTabBuilt);
+        QTRY_VERIFY(later.findChild<QWidget*>("Button2") && later.findChild<QWidget*>("Button4"));
+
+        QCOMPARE(widgetTree(&later), widgetTree(whole.form.get()));
+        QCOMPARE(tabChain(&later), tabChain(whole.form.get()));
+        auto* tabs = later.findChild<QTabWidget*>("PageControl1");
+        auto* wholeTabs = whole.find<QTabWidget>("PageControl1");
+        for (int i : {1, 2, 0}) {
+            tabs->setCurrentIndex(i);
+            wholeTabs->setCurrentIndex(i);
+            QCOMPARE(visibleWidgets(&later), visibleWidgets(whole.form.get()));
+        }
     }
 
     void housekeepingTimerDrivesTheState() {
