@@ -91,7 +91,9 @@ TEST_F(ScriptedServerTest, EveryWayOfAnsweringTheOptionsDeliversTheFile) {
         ASSERT_EQ(server.requests.size(), c.requests);
         EXPECT_EQ(server.requests[0].fileName, "fw image.bin");
         EXPECT_EQ(findOption(server.requests[0].options, kOptTransferSize), "100000");
-        if (c.fellBack) EXPECT_TRUE(server.requests[1].options.empty());
+        if (c.fellBack) {
+            EXPECT_TRUE(server.requests[1].options.empty());
+        }
         EXPECT_EQ(server.strayDatagrams, 0);
     }
 }
