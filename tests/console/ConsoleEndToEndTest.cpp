@@ -116,7 +116,7 @@ void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
         return !memoLines(m_keys->MMteclas).isEmpty();
     }));
     QCOMPARE(memoLines(m_keys->MMteclas), QStringList{"A - chr(65) - Term.:7"});
-    QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind("A", 0) == 0; }));
+    QVERIFY(waitUntil([&] { return t.displayLines().at(0).rfind('A', 0) == 0; }));
 
     // Echo off: listed, not shown.
     m_keys->CBecoa->setChecked(false);

@@ -38,7 +38,7 @@ protected:
     // The server's state once it has left Receiving, waited for within a bound.
     TransferStatus settled() {
         for (int i = 0; i < 500; ++i) {
-            const TransferStatus s = server->status();
+            TransferStatus s = server->status();
             if (s.phase == TransferStatus::Phase::Done || s.phase == TransferStatus::Phase::Failed)
                 return s;
             std::this_thread::sleep_for(10ms);
@@ -67,8 +67,9 @@ protected:
             const uint64_t last = std::min(blocks, acked + window);
             for (uint64_t n = acked + 1; n <= last; ++n) {
                 const size_t at = (n - 1) * size;
-                const Bytes payload(file.begin() + at,
-                                    file.begin() + std::min(file.size(), at + size));
+                const size_t end = std::min(file.size(), at + size);
+                const Bytes payload(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                    file.begin() + static_cast<std::ptrdiff_t>(end));
                 client.sendTo(to, data(static_cast<uint16_t>(n), payload));
             }
             const auto answer = client.receive(2s);
