@@ -43,6 +43,13 @@ void print(const char* what, const Stats& s, size_t n) {
                 n, s.median, s.p90, s.min, s.max);
 }
 
+// The figures mean nothing without the loopback connection: stop with the reason.
+void mustSucceed(bool ok, const char* what) {
+    if (ok) return;
+    std::perror(what);
+    std::exit(1);
+}
+
 void noDelay(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -54,10 +61,10 @@ std::vector<double> loopbackRoundTrips(int count) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    mustSucceed(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "bind");
     socklen_t len = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    listen(listener, 1);
+    mustSucceed(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0, "getsockname");
+    mustSucceed(listen(listener, 1) == 0, "listen");
 
     std::thread echo([listener] {
         const int peer = accept(listener, nullptr, nullptr);
@@ -67,7 +74,7 @@ std::vector<double> loopbackRoundTrips(int count) {
         close(peer);
     });
     const int client = socket(AF_INET, SOCK_STREAM, 0);
-    connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    mustSucceed(connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "connect");
     noDelay(client);
 
     std::vector<double> us;

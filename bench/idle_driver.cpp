@@ -96,6 +96,7 @@ Child spawn(const std::vector<std::string>& args, bool readStderr) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
+    argv.reserve(copy.size() + 1);
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&c.pid, copy[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
@@ -288,14 +289,15 @@ int main(int argc, char** argv) {
     std::printf("idle_driver: service tool window (Form1, production link, offscreen), %d s per phase\n",
                 seconds);
     std::printf("  link not started:            CPU %.2f%% of one core, VmRSS %.1f MB\n",
-                stopped.cpuPercent, stopped.rssKb / 1024.0);
+                stopped.cpuPercent, static_cast<double>(stopped.rssKb) / 1024.0);
     std::printf("  started, %3d terminals idle: CPU %.2f%% of one core, VmRSS %.1f MB (peak %.1f MB)\n",
-                terminals, started.cpuPercent, started.rssKb / 1024.0, started.hwmKb / 1024.0);
+                terminals, started.cpuPercent, static_cast<double>(started.rssKb) / 1024.0,
+                static_cast<double>(started.hwmKb) / 1024.0);
     std::printf("  zuemu (%d terminals, heartbeats only): CPU %.2f%% of one core\n", terminals,
                 started.zuemuPercent);
     if (dropped) std::printf("  note: a terminal changed state while measured\n");
     std::printf("  load average at the end: %s\n", load.c_str());
-    const bool ok = started.cpuPercent < 3.0 && started.rssKb < 80 * 1024;
+    const bool ok = started.cpuPercent < 3.0 && started.rssKb < 80L * 1024;
     std::printf("%s (goal: under 3%% of one core and under 80 MB)\n", ok ? "OK" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -114,6 +114,7 @@ int startZuemu(const Options& o, uint16_t port, pid_t& pid) {
     std::vector<std::string> args = {o.zuemu,  "--port",  portText, "--number", "1",
                                      "--count", countText, "--stdin", "--print", "none"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int rc = posix_spawn(&pid, o.zuemu.c_str(), &actions, nullptr, argv.data(), environ);
@@ -163,7 +164,7 @@ void sendKeys(const Options& o, int fd, Tracker& tracker, std::atomic<bool>& fai
 
 // Parses "<char> - chr(<code>) - Term.:<text>".
 bool parseLine(const QString& line, int& code, QString& terminalText) {
-    const int tail = line.lastIndexOf(QStringLiteral(") - Term.:"));
+    const qsizetype tail = line.lastIndexOf(QStringLiteral(") - Term.:"));
     if (tail < 8 || !line.mid(1, 7).startsWith(QStringLiteral(" - chr("))) return false;
     bool ok = false;
     code = line.mid(8, tail - 8).toInt(&ok);
@@ -213,7 +214,7 @@ void onLineListed(Tracker& tracker, const QString& line, Clock::time_point now, 
 double threadCpuMs() {
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // Sees Timer1's timer event before QTimer turns it into timeout(): the tick's start.
@@ -233,7 +234,7 @@ public:
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * v.size()));
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size())));
     return v[i];
 }
 
@@ -288,7 +289,7 @@ int main(int argc, char** argv) {
 
     Tracker tracker;
     tracker.terminals.resize(o.terminals);
-    for (auto& r : tracker.terminals) r.sentAt.reserve(o.rate * o.seconds);
+    for (auto& r : tracker.terminals) r.sentAt.reserve(static_cast<size_t>(o.rate) * o.seconds);
     tracker.latenciesMs.reserve(static_cast<size_t>(o.terminals) * o.rate * o.seconds);
 
     if (!o.echo) form.findChild<QCheckBox*>(QStringLiteral("CBecoa"))->setChecked(false);
@@ -449,7 +450,7 @@ int main(int argc, char** argv) {
                 lat.empty() ? 0.0 : observerCpuMs / static_cast<double>(lat.size()));
     if (tickCpuMs.size() >= 20) {
         // Does a tick get dearer as the list grows?
-        const size_t tenth = tickCpuMs.size() / 10;
+        const auto tenth = static_cast<std::ptrdiff_t>(tickCpuMs.size() / 10);
         std::printf("  Timer1 tick CPU time p50, first tenth of the run %.3f ms, last tenth %.3f ms\n",
                     percentile({tickCpuMs.begin(), tickCpuMs.begin() + tenth}, 50),
                     percentile({tickCpuMs.end() - tenth, tickCpuMs.end()}, 50));

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kTerminals = 255;
-constexpr std::size_t kPreloadBytes = 64 * 1024;  // each terminal's whole data buffer
+constexpr std::size_t kPreloadBytes = std::size_t{64} * 1024;  // each terminal's whole data buffer
 
 // The terminals' side: plain blocking sockets, one per terminal.
 asio::io_context g_io;

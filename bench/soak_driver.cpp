@@ -501,7 +501,9 @@ int main(int argc, char** argv) {
     std::printf("  afterwards a new terminal is welcomed in slot 0: %s\n", stillServes ? "yes" : "NO");
     std::printf("  VmRSS: %.1f MB after warm-up, %.1f MB at the end (growth %.1f MB, bound %d MB), "
                 "peak %.1f MB\n",
-                warmRss / 1024.0, endRss / 1024.0, growthKb / 1024.0, o.rssGrowthMb, peakRss / 1024.0);
+                static_cast<double>(warmRss) / 1024.0, static_cast<double>(endRss) / 1024.0,
+                static_cast<double>(growthKb) / 1024.0, o.rssGrowthMb,
+                static_cast<double>(peakRss) / 1024.0);
     const bool ok = slotsFree && stillServes && !openFailed && g_count.badTexts == 0 &&
                     growthKb < o.rssGrowthMb * 1024L && g_count.welcomed > 0;
     std::printf("%s\n", ok ? "OK" : "FAILED");

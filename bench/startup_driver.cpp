@@ -101,7 +101,7 @@ bool runOnce(const char* self, Run& run) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         std::sscanf(out.c_str(), "%lld %lld %lld %lld %lld", &t[0], &t[1], &t[2], &t[3], &t[4]) != 5)
         return false;
-    auto ms = [&](long long at) { return (at - started) / 1e6; };
+    auto ms = [&](long long at) { return static_cast<double>(at - started) / 1e6; };
     run = {ms(t[0]), ms(t[1]), ms(t[2]), ms(t[3]), ms(t[4])};
     return true;
 }

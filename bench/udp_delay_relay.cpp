@@ -145,11 +145,12 @@ int main(int argc, char** argv) {
             return;
         }
         held.push_back({Clock::now() + delay, fd, toPort,
-                        std::vector<uint8_t>(buffer.begin(), buffer.begin() + size)});
+                        std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size))});
     };
 
     while (!g_stop && Clock::now() < end) {
         std::vector<pollfd> fds;
+        fds.reserve(roles.size());
         for (const auto& [fd, role] : roles) fds.push_back({fd, POLLIN, 0});
         timespec wait{0, 50'000'000};
         if (!held.empty()) {

@@ -8,7 +8,21 @@ foreach(octet ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4
   endif()
 endforeach()
 
-add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+# CI builds with ZU_WERROR=ON (./test, cmake/sanitizers.sh, the Windows build); off by default
+# so a newer compiler at home does not stop a build over a new warning.
+option(ZU_WERROR "Treat compiler warnings as errors" OFF)
+# CMake adds the compiler's own flag to every target: -Werror (GCC, Clang) or /WX (MSVC).
+set(CMAKE_COMPILE_WARNING_AS_ERROR ${ZU_WERROR})
+if(MSVC)
+  # Untried (no MSVC here). /permissive- and /Zc:__cplusplus: standard C++ and a true
+  # __cplusplus, which Qt 6 checks; /utf-8: sources and literals are UTF-8; /EHsc: C++
+  # exceptions only. The CRT's "use the _s variant" warnings (getenv, sscanf) are off: the
+  # standard functions are what the sources use on every system.
+  add_compile_options(/W4 /permissive- /utf-8 /EHsc $<$<COMPILE_LANGUAGE:CXX>:/Zc:__cplusplus>)
+  add_compile_definitions(_CRT_SECURE_NO_WARNINGS)
+else()
+  add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+endif()
 
 # Asio picks aligned_alloc or operator new by whether a libstdc++ header was included before
 # its own config: translation units that include asio.hpp first would allocate with

@@ -45,7 +45,7 @@ QByteArray firstLineOf(const QString& path) {
 
 QString decodeClientText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
+    QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return fromWin1252(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

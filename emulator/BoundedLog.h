@@ -10,7 +10,7 @@ namespace zu::emu {
 // does not grow without bound. `total` counts every byte ever appended.
 class BoundedLog {
 public:
-    explicit BoundedLog(size_t limit = 64 * 1024) : m_limit(limit) {}
+    explicit BoundedLog(size_t limit = size_t{64} * 1024) : m_limit(limit) {}
 
     void append(std::string_view bytes);
     const std::string& bytes() const { return m_bytes; }

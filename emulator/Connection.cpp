@@ -30,7 +30,7 @@ void Connection::start() {
     m_resolver.async_resolve(
         options.host, std::to_string(options.port),
         [self = shared_from_this()](const std::error_code& error,
-                                    asio::ip::tcp::resolver::results_type endpoints) {
+                                    const asio::ip::tcp::resolver::results_type& endpoints) {
             if (self->m_closed) return;
             if (error) return self->fail();
             asio::async_connect(

@@ -40,7 +40,7 @@ struct TerminalOptions {
     int reconnectMaxMs = 4000;  // back-off ceiling
     int refusedRetryMs = 3000;  // wait after a REFUSE before the next attempt
     int rebootMs = 1000;        // time spent Rebooting after a configuration write
-    size_t logLimit = 64 * 1024;  // serial and parallel logs keep their last this many bytes
+    size_t logLimit = size_t{64} * 1024;  // serial and parallel logs keep their last this many bytes
 };
 
 // Throws std::invalid_argument naming the first option that is out of range.

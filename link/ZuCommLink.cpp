@@ -17,7 +17,7 @@ const uint8_t* bytesOf(std::string_view bytes) {
 
 // The library reads n bytes; never let a count larger than the bytes we hold through.
 int32_t boundedCount(std::string_view bytes, int32_t n) {
-    return std::clamp<int64_t>(n, 0, static_cast<int64_t>(bytes.size()));
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 0, static_cast<int64_t>(bytes.size())));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace zu::comm {
 class Connection final : public Peer, public std::enable_shared_from_this<Connection> {
 public:
     // Bytes queued for a peer that does not read; past this the peer is dropped.
-    static constexpr std::size_t kMaxQueuedOutput = 1024 * 1024;
+    static constexpr std::size_t kMaxQueuedOutput = std::size_t{1024} * 1024;
     // How long a closing connection waits for the peer to close its side.
     static constexpr std::chrono::milliseconds kLinger{1000};
 

@@ -31,7 +31,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr std::size_t kKeyQueueCapacity = 1024;
-    static constexpr std::size_t kDataCapacity = 64 * 1024;
+    static constexpr std::size_t kDataCapacity = std::size_t{64} * 1024;
     static constexpr std::size_t kMaxOutText = 255;
 
     enum class Outcome { Welcome, NumberHeldElsewhere, NoFreeSlot, Closed };

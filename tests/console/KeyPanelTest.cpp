@@ -74,7 +74,7 @@ private slots:
 
 void KeyPanelTest::pollTick_data() {
     QTest::addColumn<PollCase>("c");
-    auto row = [](const char* name, PollCase c) { QTest::newRow(name) << c; };
+    auto row = [](const char* name, const PollCase& c) { QTest::newRow(name) << c; };
 
     row("no slots: no link call", {{}, {}, true, {}, {}});
     row("free slots before a terminal are polled as 0",

@@ -101,7 +101,7 @@ protected:
             estado, link, [vcon] { return StrToInt(vcon); }, bound);
     }
     // Queues the reply when the request goes out, as a terminal would answer it.
-    void replyOnRequest(uint8_t terminal, std::vector<std::string> chunks) {
+    void replyOnRequest(uint8_t terminal, const std::vector<std::string>& chunks) {
         link.onCall([this, terminal, chunks](const LinkCall& call) {
             if (call.op == "ZuGset") link.queueChunks(terminal, chunks);
         });

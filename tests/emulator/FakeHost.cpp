@@ -65,7 +65,7 @@ void FakeHost::accept() {
     });
 }
 
-void FakeHost::read(std::shared_ptr<Peer> peer) {
+void FakeHost::read(const std::shared_ptr<Peer>& peer) {
     peer->socket.async_read_some(
         asio::buffer(peer->buffer), [this, peer](const std::error_code& error, size_t n) {
             if (error) {

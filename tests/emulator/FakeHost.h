@@ -46,7 +46,7 @@ public:
 private:
     struct Peer;
     void accept();
-    void read(std::shared_ptr<Peer> peer);
+    void read(const std::shared_ptr<Peer>& peer);
     std::shared_ptr<Peer> peer(int connection) const;
 
     asio::io_context m_io;

@@ -32,7 +32,7 @@ protected:
     }
 
     Terminal& connect(TerminalOptions o) {
-        Terminal& t = emulator.add(o);
+        Terminal& t = emulator.add(std::move(o));
         EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
         return t;
     }
@@ -221,6 +221,7 @@ TEST_F(LinkTest, RebootingIsVisibleBeforeTheTerminalDialsAgain) {
 
 TEST_F(LinkTest, ManyTerminalsInOneEmulatorAndACleanStop) {
     std::vector<Terminal*> terminals;
+    terminals.reserve(20);
     for (int i = 0; i < 20; ++i) terminals.push_back(&emulator.add(options(i)));
     ASSERT_TRUE(waitUntil([&] {
         for (auto* t : terminals)

@@ -42,6 +42,9 @@ inline Bytes wrq(const OptionList& options = {}, const std::string& mode = "octe
 
 inline Bytes data(uint16_t block, const Bytes& payload) {
     Bytes out;
+    // Room for all of it up front: GCC 12 warns (-Wstringop-overread) about the copy a
+    // growing insert would make of the header.
+    out.reserve(4 + payload.size());
     put16(out, 3);
     put16(out, block);
     out.insert(out.end(), payload.begin(), payload.end());

@@ -65,8 +65,9 @@ protected:
             const uint64_t last = std::min(blocks, acked + window);
             for (uint64_t n = acked + 1; n <= last; ++n) {
                 const size_t at = (n - 1) * size;
-                const Bytes payload(file.begin() + at,
-                                    file.begin() + std::min(file.size(), at + size));
+                const size_t end = std::min(file.size(), at + size);
+                const Bytes payload(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                    file.begin() + static_cast<std::ptrdiff_t>(end));
                 client.sendTo(to, data(static_cast<uint16_t>(n), payload));
             }
             const auto answer = client.receive(2s);

@@ -47,7 +47,9 @@ protected:
         const uint64_t blocks = file.size() / size + 1;
         for (uint64_t n = 1; n <= blocks; ++n) {
             const size_t at = (n - 1) * size;
-            const Bytes payload(file.begin() + at, file.begin() + std::min(file.size(), at + size));
+            const size_t end = std::min(file.size(), at + size);
+            const Bytes payload(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                file.begin() + static_cast<std::ptrdiff_t>(end));
             const auto out = fromClient(data(block(n), payload));
             if (n % window == 0 || n == blocks) {
                 const Reply r = only(out);
@@ -225,8 +227,9 @@ TEST_F(WriteServer, AGapInAWindowIsAnsweredOnceWithTheLastBlockInOrder) {
     const Bytes file = pattern(4 * 512 + 10);
     auto block_ = [&](int n) {
         const size_t at = static_cast<size_t>(n - 1) * 512;
-        return data(static_cast<uint16_t>(n),
-                    Bytes(file.begin() + at, file.begin() + std::min(file.size(), at + 512)));
+        const size_t end = std::min(file.size(), at + 512);
+        return data(static_cast<uint16_t>(n), Bytes(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     file.begin() + static_cast<std::ptrdiff_t>(end)));
     };
     only(toListen(wrq({{"windowsize", "4"}})), Via::NewTransfer);
     EXPECT_TRUE(fromClient(block_(1)).empty());

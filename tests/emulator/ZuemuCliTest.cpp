@@ -58,6 +58,7 @@ public:
             posix_spawn_file_actions_addclose(&actions, fd);
         args.insert(args.begin(), ZUEMU_PATH);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         const int rc = posix_spawn(&m_pid, ZUEMU_PATH, &actions, nullptr, argv.data(), environ);

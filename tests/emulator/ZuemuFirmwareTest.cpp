@@ -90,9 +90,10 @@ TEST(ZuemuFirmware, TakesAnUploadAndShowsItsSizeAndCrc) {
     ASSERT_TRUE(oack);
     ASSERT_EQ(oack->reply.opcode, 6);
     for (uint16_t n = 1; n <= 3; ++n) {
-        const size_t at = (n - 1) * 512u;
-        client.sendTo(oack->from, data(n, Bytes(file.begin() + at,
-                                                file.begin() + std::min(file.size(), at + 512))));
+        const size_t at = (n - 1) * size_t{512};
+        const size_t end = std::min(file.size(), at + 512);
+        client.sendTo(oack->from, data(n, Bytes(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                                file.begin() + static_cast<std::ptrdiff_t>(end))));
         const auto ack = client.receive();
         ASSERT_TRUE(ack);
         ASSERT_EQ(ack->reply.number, n);

@@ -69,7 +69,9 @@ private:
 // one for a window that was mapped but never drawn, many for a drawn terminal window.
 int distinctPixels(const QByteArray& xwd) {
     const auto* bytes = reinterpret_cast<const uchar*>(xwd.constData());
-    auto field = [&](int index) { return qFromBigEndian<quint32>(bytes + 4 * index); };
+    auto field = [&](int index) {
+        return qFromBigEndian<quint32>(bytes + std::ptrdiff_t{4} * index);
+    };
     if (xwd.size() < 100) return 0;
     const quint32 headerSize = field(0), width = field(4), height = field(5),
                   bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
@@ -81,10 +83,12 @@ int distinctPixels(const QByteArray& xwd) {
     QSet<quint32> values;
     for (quint32 y = 0; y < height; ++y) {
         const uchar* row = bytes + start + qint64(y) * bytesPerLine;
-        for (quint32 x = 0; x < width; ++x)
-            values.insert(row[x * step] | row[x * step + 1] << 8 | row[x * step + 2] << 16);
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar* pixel = row + size_t{x} * step;
+            values.insert(pixel[0] | pixel[1] << 8 | pixel[2] << 16);
+        }
     }
-    return values.size();
+    return static_cast<int>(values.size());
 }
 
 }  // namespace

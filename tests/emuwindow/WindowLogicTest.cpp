@@ -102,7 +102,7 @@ TEST(PortLog, FollowerHandsOutOnlyNewBytesAlsoAfterTheLogDroppedOldOnes) {
 
 TEST(PortLog, EntryShowsTimeHexAndTextSixteenBytesALine) {
     EXPECT_EQ(formatPortEntry("12:00:00.001", std::string("Hi\r\n", 4)),
-              "12:00:00.001  48 69 0D 0A " + std::string(12 * 3, ' ') + "|Hi..|\n");
+              "12:00:00.001  48 69 0D 0A " + std::string(size_t{12} * 3, ' ') + "|Hi..|\n");
     const std::string entry = formatPortEntry("T", std::string(17, 'x'));
     EXPECT_EQ(entry.substr(0, 3), "T  ");
     const auto second = entry.find('\n') + 1;

@@ -52,8 +52,8 @@ const std::vector<BadPeer>& badPeers()
          },
          true, 1024},
         {"data flood past the buffer bound", true,
-         [](TestPeer& p) { p.sendData(std::vector<uint8_t>(70 * 1024, 0x42)); }, true, 0,
-         64 * 1023},  // whole frames of 1023 bytes up to the bound
+         [](TestPeer& p) { p.sendData(std::vector<uint8_t>(std::size_t{70} * 1024, 0x42)); }, true, 0,
+         std::size_t{64} * 1023},  // whole frames of 1023 bytes up to the bound
     };
     return cases;
 }
@@ -106,13 +106,13 @@ TEST_F(LinkTest, KeysAndBytesUpToTheBoundsAreKept)
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(peer.sendKeys(keys.substr(0, 255)));
     ASSERT_TRUE(peer.sendKeys(std::string(4, 'k')));
-    ASSERT_TRUE(peer.sendData(std::vector<uint8_t>(64 * 1024, 0x33)));
+    ASSERT_TRUE(peer.sendData(std::vector<uint8_t>(std::size_t{64} * 1024, 0x33)));
     ASSERT_TRUE(peer.sendFrame(FrameType::Heartbeat));
     // The bytes come after the keys: once all bytes are in, so are the keys.
     std::size_t bytes = 0;
     ASSERT_TRUE(waitUntil([&] {
         bytes += getStr(2).size();
-        return bytes >= 64 * 1024;
+        return bytes >= std::size_t{64} * 1024;
     }));
     EXPECT_EQ(bytes, 64u * 1024u);
     int keysTaken = 0;

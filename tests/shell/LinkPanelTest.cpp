@@ -40,6 +40,7 @@ struct Panel {
 
 std::vector<std::string> names(const std::vector<LinkCall>& calls) {
     std::vector<std::string> out;
+    out.reserve(calls.size());
     for (const auto& c : calls) out.push_back(c.str());
     return out;
 }

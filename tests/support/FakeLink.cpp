@@ -111,7 +111,7 @@ size_t FakeLink::getStrCount(uint8_t t) const {
     return it == m_getStrCount.end() ? 0 : it->second;
 }
 
-void FakeLink::record(LinkCall call) {
+void FakeLink::record(const LinkCall& call) {
     std::function<void(const LinkCall&)> hook;
     {
         std::lock_guard lock(m_mutex);

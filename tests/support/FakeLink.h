@@ -73,7 +73,7 @@ public:
     uint8_t ZuApagainfo(int32_t T) override;
 
 private:
-    void record(LinkCall call);
+    void record(const LinkCall& call);
 
     mutable std::mutex m_mutex;
     std::vector<LinkCall> m_calls;

@@ -121,7 +121,7 @@ protected:
         options.timeout = timeout;
         std::ostringstream progress;
         peer.start();
-        const PutResult r = putFile("127.0.0.1", m_file.string(), options, progress);
+        PutResult r = putFile("127.0.0.1", m_file.string(), options, progress);
         peer.join();
         return r;
     }

@@ -353,7 +353,7 @@ TEST(OptionSession, ASlowServerThatMakesProgressIsNeverAbandoned) {
     struct Case { const char* what; bool options; };
     for (const Case c : {Case{"window", true}, Case{"RFC 1350", false}}) {
         SCOPED_TRACE(c.what);
-        const std::string content = bytesOf(40 * 512);
+        const std::string content = bytesOf(std::size_t{40} * 512);
         std::istringstream src(content);
         SessionOptions o = c.options ? offering(512, 4, content.size(), 2) : SessionOptions{512, 2};
         PutSession s(kServer, "f", src, o);

@@ -35,7 +35,7 @@ std::string successLine(std::size_t bytes) {
 class ScriptedServerTest : public ::testing::Test {
 protected:
     fs::path write(const std::string& data) {
-        const fs::path file = m_dir.path() / "fw image.bin";
+        fs::path file = m_dir.path() / "fw image.bin";
         std::ofstream(file, std::ios::binary) << data;
         return file;
     }
@@ -47,7 +47,7 @@ protected:
         options.timeout = 1000ms;
         std::ostringstream progress;
         server.start();
-        const PutResult r = putFile("127.0.0.1", file.string(), options, progress);
+        PutResult r = putFile("127.0.0.1", file.string(), options, progress);
         server.join();
         return r;
     }
@@ -91,7 +91,9 @@ TEST_F(ScriptedServerTest, EveryWayOfAnsweringTheOptionsDeliversTheFile) {
         ASSERT_EQ(server.requests.size(), c.requests);
         EXPECT_EQ(server.requests[0].fileName, "fw image.bin");
         EXPECT_EQ(findOption(server.requests[0].options, kOptTransferSize), "100000");
-        if (c.fellBack) EXPECT_TRUE(server.requests[1].options.empty());
+        if (c.fellBack) {
+            EXPECT_TRUE(server.requests[1].options.empty());
+        }
         EXPECT_EQ(server.strayDatagrams, 0);
     }
 }

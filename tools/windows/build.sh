@@ -34,7 +34,7 @@ if [ -f "$qt_toolchain" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
-  -DZU_BUILD_GUI=$gui -DZU_BUILD_BENCH=OFF \
+  -DZU_BUILD_GUI=$gui -DZU_BUILD_BENCH=OFF -DZU_WERROR=ON \
   -DZU_GTEST_SOURCE_DIR=/usr/src/googletest \
   -DASIO_INCLUDE_DIR="$asio" \
   -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \

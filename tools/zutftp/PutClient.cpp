@@ -72,7 +72,7 @@ private:
     static int wholeMilliseconds(Clock::duration timeout) {
         // Rounded up, so a remainder below one millisecond does not spin.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-        return static_cast<int>(std::clamp<long long>(ms, 1, 60 * 60 * 1000));
+        return static_cast<int>(std::clamp<long long>(ms, 1, 60LL * 60 * 1000));
     }
 
 #ifdef _WIN32
@@ -89,7 +89,7 @@ private:
         if (ms == m_receiveTimeoutMs) return true;
         timeval tv{};
         tv.tv_sec = ms / 1000;
-        tv.tv_usec = (ms % 1000) * 1000;
+        tv.tv_usec = static_cast<decltype(tv.tv_usec)>(ms % 1000) * 1000;
         if (::setsockopt(m_socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
             ec = std::error_code(errno, std::system_category());
             return false;
@@ -199,7 +199,7 @@ PutResult putFile(const std::string& host, const std::string& localPath,
             sessionOptions.offer = OptionOffer{options.blockSize, options.windowSize, fileSize};
         PutSession session(*server, remoteNameOf(localPath), file, sessionOptions);
         auto resendAt = Clock::now() + options.timeout;
-        auto act = [&](Reaction r) {
+        auto act = [&](const Reaction& r) {
             for (const auto& d : r.send) socket->send(d);
             if (!r.sendFromNewPort.empty()) {
                 socket = std::make_unique<TimedSocket>(server->protocol());

@@ -22,7 +22,7 @@ PutSession::PutSession(Endpoint server, std::string remoteName, std::istream& so
     : m_server(std::move(server)),
       m_remoteName(std::move(remoteName)),
       m_source(source),
-      m_options(std::move(options)) {
+      m_options(options) {
     if (m_options.blockSize == 0) m_options.blockSize = kDefaultBlockSize;
     if (auto& offer = m_options.offer) {
         offer->blockSize = std::clamp<std::size_t>(offer->blockSize, kMinBlockSize, kMaxBlockSize);

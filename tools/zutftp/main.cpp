@@ -4,6 +4,7 @@
 // goes to standard error. The exit code is 0 only on success.
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -41,6 +42,26 @@ int run(const std::vector<std::string>& args) {
     // The outcome in the console too, unless standard output already shows it on the same screen.
     progress.finish(isTerminal(stdout) && isTerminal(stderr) ? std::string_view{} : outcome);
     return finish(outcome, result.kind == PutResult::Kind::Sent ? 0 : 1);
+}
+
+int unforeseen(const char* what) noexcept {
+    std::fputs("Erro interno: ", stdout);
+    std::fputs(what, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return 1;
+}
+
+// Anything unforeseen still ends with an outcome line and exit code 1, never an abort with
+// nothing on standard output.
+int runOrReport(const std::vector<std::string>& args) noexcept {
+    try {
+        return run(args);
+    } catch (const std::exception& e) {
+        return unforeseen(e.what());
+    } catch (...) {
+        return unforeseen("erro desconhecido");
+    }
 }
 
 #if defined(_WIN32)
@@ -82,10 +103,10 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     Utf8Console console;
-    return run(args);
+    return runOrReport(args);
 }
 #else
 int main(int argc, char** argv) {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    return runOrReport(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif
