@@ -13,6 +13,20 @@ endforeach()
 option(ZU_WERROR "Treat compiler warnings as errors" OFF)
 # CMake adds the compiler's own flag to every target: -Werror (GCC, Clang) or /WX (MSVC).
 set(CMAKE_COMPILE_WARNING_AS_ERROR ${ZU_WERROR})
+# GoogleTest and Google Benchmark built from their sources along ours (the Windows build) keep
+# their warnings as warnings: theirs to fix, not ours.
+function(_zu_third_party_warnings)
+  foreach(t gtest gtest_main gmock gmock_main benchmark benchmark_main)
+    if(TARGET ${t})
+      get_target_property(imported ${t} IMPORTED)
+      get_target_property(aliased ${t} ALIASED_TARGET)
+      if(NOT imported AND NOT aliased)
+        set_target_properties(${t} PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL _zu_third_party_warnings)
 if(MSVC)
   # Untried (no MSVC here). /permissive- and /Zc:__cplusplus: standard C++ and a true
   # __cplusplus, which Qt 6 checks; /utf-8: sources and literals are UTF-8; /EHsc: C++

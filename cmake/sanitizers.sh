@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The sanitizer runs of ./test:
-#   - AddressSanitizer + UBSan build, with Clang: every test;
-#   - ThreadSanitizer build, with GCC: the threaded tests (labels link, emulator, tsan).
+#   - AddressSanitizer + UBSan build: every test;
+#   - ThreadSanitizer build: the threaded tests (labels link, emulator, tsan).
+# Both with Clang (GCC builds the main and the Windows build), warnings as errors. GCC's
+# ThreadSanitizer warns (-Wtsan) about every std::atomic_thread_fence that Asio's handler
+# calls inline, a fence ThreadSanitizer does not model; Clang says nothing of it.
 # Benchmarks are left out of both builds. ZU_SANITIZERS=0 skips them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,22 +16,25 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp"
 
-echo "== AddressSanitizer + UBSan build (Clang)"
-# Clang here, GCC in the other builds: CI sees both compilers' warnings, as errors. A folder
-# configured with another compiler earlier starts afresh (CMake keeps the first compiler).
-if [ -f build-asan/CMakeCache.txt ] &&
-  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build-asan/CMakeCache.txt; then
-  rm -rf build-asan
-fi
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZU_WERROR=ON \
-  -DZU_SANITIZE='address;undefined' -DZU_BUILD_BENCH=OFF >/dev/null
+# A folder configured with another compiler earlier starts afresh (CMake keeps the first one).
+configure_clang() {
+  local dir=$1
+  shift
+  if [ -f "$dir/CMakeCache.txt" ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DZU_WERROR=ON -DZU_BUILD_BENCH=OFF "$@" >/dev/null
+}
+
+echo "== AddressSanitizer + UBSan build"
+configure_clang build-asan -DZU_SANITIZE='address;undefined'
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
 echo "== ThreadSanitizer build (threaded tests)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_WERROR=ON \
-  -DZU_SANITIZE=thread -DZU_BUILD_BENCH=OFF >/dev/null
+configure_clang build-tsan -DZU_SANITIZE=thread
 labels='^(link|emulator|tsan)$'
 mapfile -t targets < <(cd build-tsan && ctest -N -L "$labels" | awk '/Test +#/{print $3}')
 if [ ${#targets[@]} -gt 0 ]; then
