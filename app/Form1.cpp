@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "app/QtMessageSink.h"
-#include "core/Guard.h"
-#include "core/Housekeeping.h"
 #include "config/ConfigTab.h"
 #include "console/ConsoleTab.h"
+#include "core/Guard.h"
+#include "core/Housekeeping.h"
 #include "firmware/FirmwareTab.h"
 #include "link/ZuCommLink.h"
 #include "ui/Controls.h"

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/AppContext.h"
 #include "config/ConfigTab.h"
-#include "tests/support/RecordingMessageSink.h"
+#include "core/AppContext.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "tests/support/RecordingMessageSink.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ std::vector<double> loopbackRoundTrips(int count) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     mustSucceed(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "bind");
     socklen_t len = sizeof addr;
-    mustSucceed(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0, "getsockname");
+    mustSucceed(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0,
+                "getsockname");
     mustSucceed(listen(listener, 1) == 0, "listen");
 
     std::thread echo([listener] {

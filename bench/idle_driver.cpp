@@ -91,7 +91,8 @@ Child spawn(const std::vector<std::string>& args, bool readStderr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], readStderr ? STDERR_FILENO : STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1],
+                                     readStderr ? STDERR_FILENO : STDOUT_FILENO);
     if (readStderr)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> copy = args;
@@ -140,7 +141,8 @@ bool readLinesUntil(int fd, const std::function<bool(const std::string&)>& done,
             buffer.erase(0, end + 1);
             if (done(line)) return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -216,15 +218,20 @@ int main(int argc, char** argv) {
     int terminals = 255;
     char selfPath[4096] = {};
     if (::readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0) return 2;
-    std::string zuemuPath = std::string(selfPath).substr(0, std::string(selfPath).rfind('/')) + "/zuemu";
+    std::string zuemuPath =
+        std::string(selfPath).substr(0, std::string(selfPath).rfind('/')) + "/zuemu";
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         const char* value = i + 1 < argc ? argv[++i] : "";
-        if (name == "--seconds") seconds = std::atoi(value);
-        else if (name == "--terminals") terminals = std::atoi(value);
-        else if (name == "--zuemu") zuemuPath = value;
+        if (name == "--seconds")
+            seconds = std::atoi(value);
+        else if (name == "--terminals")
+            terminals = std::atoi(value);
+        else if (name == "--zuemu")
+            zuemuPath = value;
         else {
-            std::fprintf(stderr, "usage: idle_driver [--seconds S] [--terminals 1..255] [--zuemu PATH]\n");
+            std::fprintf(stderr,
+                         "usage: idle_driver [--seconds S] [--terminals 1..255] [--zuemu PATH]\n");
             return 2;
         }
     }
@@ -236,7 +243,8 @@ int main(int argc, char** argv) {
     ::setenv("ZUCOMM_SLOTS", "255", 1);
 
     Child tool = spawn({selfPath, "--tool"}, false);
-    if (tool.pid < 0 || !readLinesUntil(tool.out, [](const std::string& l) { return l == "ready"; }, 30000)) {
+    if (tool.pid < 0 || !readLinesUntil(
+                            tool.out, [](const std::string& l) { return l == "ready"; }, 30000)) {
         std::fprintf(stderr, "the tool did not start\n");
         stop(tool);
         return 2;
@@ -247,10 +255,15 @@ int main(int argc, char** argv) {
 
     int port = 0, nterm = 0;
     const std::string startLine = "start\n";
-    if (::write(tool.in, startLine.data(), startLine.size()) != static_cast<ssize_t>(startLine.size()) ||
-        !readLinesUntil(tool.out, [&](const std::string& l) {
-            return std::sscanf(l.c_str(), "port %d nterm %d", &port, &nterm) == 2;
-        }, 10000) || port <= 0 || nterm != 255) {
+    if (::write(tool.in, startLine.data(), startLine.size()) !=
+            static_cast<ssize_t>(startLine.size()) ||
+        !readLinesUntil(
+            tool.out,
+            [&](const std::string& l) {
+                return std::sscanf(l.c_str(), "port %d nterm %d", &port, &nterm) == 2;
+            },
+            10000) ||
+        port <= 0 || nterm != 255) {
         std::fprintf(stderr, "the link did not start (port %d, %d slots)\n", port, nterm);
         stop(tool);
         return 2;
@@ -260,15 +273,20 @@ int main(int argc, char** argv) {
                         true);
     std::map<int, bool> connected;
     int connectedCount = 0;
-    const bool allIn = zuemu.pid > 0 && readLinesUntil(zuemu.out, [&](const std::string& l) {
-        int n = 0;
-        char state[32] = {};
-        if (std::sscanf(l.c_str(), "[%d] %31[a-z]", &n, state) != 2) return false;
-        const bool now = std::strcmp(state, "connected") == 0;
-        if (now != connected[n]) connectedCount += now ? 1 : -1;
-        connected[n] = now;
-        return connectedCount == terminals;
-    }, 60000);
+    const bool allIn =
+        zuemu.pid > 0 && readLinesUntil(
+                             zuemu.out,
+                             [&](const std::string& l) {
+                                 int n = 0;
+                                 char state[32] = {};
+                                 if (std::sscanf(l.c_str(), "[%d] %31[a-z]", &n, state) != 2)
+                                     return false;
+                                 const bool now = std::strcmp(state, "connected") == 0;
+                                 if (now != connected[n]) connectedCount += now ? 1 : -1;
+                                 connected[n] = now;
+                                 return connectedCount == terminals;
+                             },
+                             60000);
     if (!allIn) {
         std::fprintf(stderr, "only %d of %d terminals connected\n", connectedCount, terminals);
         stop(zuemu);
@@ -279,20 +297,22 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const Phase started = measure(tool.pid, zuemu.pid, seconds);
     // Still every terminal there at the end?
-    bool dropped = readLinesUntil(zuemu.out, [](const std::string& l) {
-        return l.find("] connected") == std::string::npos;
-    }, 10);
+    bool dropped = readLinesUntil(
+        zuemu.out, [](const std::string& l) { return l.find("] connected") == std::string::npos; },
+        10);
     const std::string load = loadAverage();
     stop(zuemu);
     stop(tool);
 
-    std::printf("idle_driver: service tool window (Form1, production link, offscreen), %d s per phase\n",
-                seconds);
+    std::printf(
+        "idle_driver: service tool window (Form1, production link, offscreen), %d s per phase\n",
+        seconds);
     std::printf("  link not started:            CPU %.2f%% of one core, VmRSS %.1f MB\n",
                 stopped.cpuPercent, static_cast<double>(stopped.rssKb) / 1024.0);
-    std::printf("  started, %3d terminals idle: CPU %.2f%% of one core, VmRSS %.1f MB (peak %.1f MB)\n",
-                terminals, started.cpuPercent, static_cast<double>(started.rssKb) / 1024.0,
-                static_cast<double>(started.hwmKb) / 1024.0);
+    std::printf(
+        "  started, %3d terminals idle: CPU %.2f%% of one core, VmRSS %.1f MB (peak %.1f MB)\n",
+        terminals, started.cpuPercent, static_cast<double>(started.rssKb) / 1024.0,
+        static_cast<double>(started.hwmKb) / 1024.0);
     std::printf("  zuemu (%d terminals, heartbeats only): CPU %.2f%% of one core\n", terminals,
                 started.zuemuPercent);
     if (dropped) std::printf("  note: a terminal changed state while measured\n");

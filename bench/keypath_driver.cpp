@@ -42,8 +42,8 @@
 
 #include "app/Form1.h"
 #include "core/Messages.h"
-#include "tests/support/RecordingMessageSink.h"
 #include "link/ZuCommLink.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "ui/Fonts.h"
 
 extern char** environ;
@@ -67,14 +67,22 @@ bool parseOptions(int argc, char** argv, Options& o) {
         const std::string name = argv[i];
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
-        if (name == "--terminals") o.terminals = std::atoi(value);
-        else if (name == "--rate") o.rate = std::atoi(value);
-        else if (name == "--seconds") o.seconds = std::atoi(value);
-        else if (name == "--drain-ms") o.drainMs = std::atoi(value);
-        else if (name == "--zuemu") o.zuemu = value;
-        else if (name == "--echo") o.echo = std::atoi(value) != 0;
-        else if (name == "--hidden") o.hidden = std::atoi(value) != 0;
-        else return false;
+        if (name == "--terminals")
+            o.terminals = std::atoi(value);
+        else if (name == "--rate")
+            o.rate = std::atoi(value);
+        else if (name == "--seconds")
+            o.seconds = std::atoi(value);
+        else if (name == "--drain-ms")
+            o.drainMs = std::atoi(value);
+        else if (name == "--zuemu")
+            o.zuemu = value;
+        else if (name == "--echo")
+            o.echo = std::atoi(value) != 0;
+        else if (name == "--hidden")
+            o.hidden = std::atoi(value) != 0;
+        else
+            return false;
     }
     return o.terminals >= 1 && o.terminals <= 255 && o.rate >= 1 && o.rate <= 1000 &&
            o.seconds >= 1 && o.drainMs >= 0;
@@ -111,8 +119,8 @@ int startZuemu(const Options& o, uint16_t port, pid_t& pid) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string portText = std::to_string(port);
     const std::string countText = std::to_string(o.terminals);
-    std::vector<std::string> args = {o.zuemu,  "--port",  portText, "--number", "1",
-                                     "--count", countText, "--stdin", "--print", "none"};
+    std::vector<std::string> args = {o.zuemu,   "--port",  portText,  "--number", "1",
+                                     "--count", countText, "--stdin", "--print",  "none"};
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
@@ -178,7 +186,8 @@ void onLineListed(Tracker& tracker, const QString& line, Clock::time_point now, 
     if (line.isEmpty()) return;  // the list's empty first block
     std::lock_guard lock(tracker.mutex);
     if (!parseLine(line, code, text)) {
-        if (tracker.foreignLines++ < 3) std::fprintf(stderr, "foreign line: '%s'\n", qPrintable(line));
+        if (tracker.foreignLines++ < 3)
+            std::fprintf(stderr, "foreign line: '%s'\n", qPrintable(line));
         return;
     }
     if (text.isEmpty()) {
@@ -188,7 +197,8 @@ void onLineListed(Tracker& tracker, const QString& line, Clock::time_point now, 
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok || number < 1 || number > terminals) {
-        if (tracker.foreignLines++ < 3) std::fprintf(stderr, "foreign line: '%s'\n", qPrintable(line));
+        if (tracker.foreignLines++ < 3)
+            std::fprintf(stderr, "foreign line: '%s'\n", qPrintable(line));
         return;
     }
     TerminalRecord& r = tracker.terminals[number - 1];
@@ -234,7 +244,8 @@ public:
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size())));
+    const size_t i =
+        std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * static_cast<double>(v.size())));
     return v[i];
 }
 
@@ -342,11 +353,13 @@ int main(int argc, char** argv) {
     // The poll's own cost with every slot held and nothing typed: one second of ticks.
     std::vector<double> quietTickCpuMs;
     {
-        auto quiet = QObject::connect(timer1, &QTimer::timeout,
-                                      [&] { quietTickCpuMs.push_back(threadCpuMs() - tickStart.cpuAtMs); });
+        auto quiet = QObject::connect(timer1, &QTimer::timeout, [&] {
+            quietTickCpuMs.push_back(threadCpuMs() - tickStart.cpuAtMs);
+        });
         const auto until = Clock::now() + std::chrono::seconds(1);
         while (Clock::now() < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            10);
         QObject::disconnect(quiet);
     }
 
@@ -365,7 +378,8 @@ int main(int argc, char** argv) {
         tickCostMs.push_back(std::chrono::duration<double, std::milli>(end - tickStart.at).count());
         tickCpuMs.push_back(threadCpuMs() - tickStart.cpuAtMs);
         if (previousEnd != Clock::time_point{})
-            tickGapMs.push_back(std::chrono::duration<double, std::milli>(end - previousEnd).count());
+            tickGapMs.push_back(
+                std::chrono::duration<double, std::milli>(end - previousEnd).count());
         previousEnd = end;
     });
 
@@ -423,10 +437,10 @@ int main(int argc, char** argv) {
                 o.echo ? "" : ", echo off", o.hidden ? ", window hidden" : "");
     std::printf("  all terminals connected %.0f ms after zuemu started\n",
                 std::chrono::duration<double, std::milli>(connectTime - spawnTime).count());
-    std::printf("  keys sent %d, listed %d (+%d without terminal text), lost %d, out of order %d,"
-                " unmatched lines %d, foreign lines %d\n",
-                sent, listed, tracker.emptyTextLines, lost, outOfOrder, unmatched,
-                tracker.foreignLines);
+    std::printf(
+        "  keys sent %d, listed %d (+%d without terminal text), lost %d, out of order %d,"
+        " unmatched lines %d, foreign lines %d\n",
+        sent, listed, tracker.emptyTextLines, lost, outOfOrder, unmatched, tracker.foreignLines);
     std::printf("  per terminal: sent %d each; worst terminal %d: missing %d, out of order %d\n",
                 o.rate * o.seconds, worstTerminal, std::max(0, worstMissing), worstOrder);
     std::printf("  latency send->listed (ms): p50 %.2f  p90 %.2f  p99 %.2f  max %.2f  (n=%zu)\n",
@@ -441,7 +455,9 @@ int main(int argc, char** argv) {
                 tickCostMs.empty() ? 0.0 : *std::max_element(tickCostMs.begin(), tickCostMs.end()));
     std::printf("  Timer1 tick CPU time with nothing typed (ms): p50 %.3f  max %.3f  (n=%zu)\n",
                 percentile(quietTickCpuMs, 50),
-                quietTickCpuMs.empty() ? 0.0 : *std::max_element(quietTickCpuMs.begin(), quietTickCpuMs.end()),
+                quietTickCpuMs.empty()
+                    ? 0.0
+                    : *std::max_element(quietTickCpuMs.begin(), quietTickCpuMs.end()),
                 quietTickCpuMs.size());
     std::printf("  Timer1 tick CPU time (ms):  p50 %.3f  p99 %.3f  max %.3f\n",
                 percentile(tickCpuMs, 50), percentile(tickCpuMs, 99),
@@ -451,9 +467,10 @@ int main(int argc, char** argv) {
     if (tickCpuMs.size() >= 20) {
         // Does a tick get dearer as the list grows?
         const auto tenth = static_cast<std::ptrdiff_t>(tickCpuMs.size() / 10);
-        std::printf("  Timer1 tick CPU time p50, first tenth of the run %.3f ms, last tenth %.3f ms\n",
-                    percentile({tickCpuMs.begin(), tickCpuMs.begin() + tenth}, 50),
-                    percentile({tickCpuMs.end() - tenth, tickCpuMs.end()}, 50));
+        std::printf(
+            "  Timer1 tick CPU time p50, first tenth of the run %.3f ms, last tenth %.3f ms\n",
+            percentile({tickCpuMs.begin(), tickCpuMs.begin() + tenth}, 50),
+            percentile({tickCpuMs.end() - tenth, tickCpuMs.end()}, 50));
     }
     std::printf("  load average at the end: %s\n", load.c_str());
     if (sendFailed) std::printf("  FAILED: writing to zuemu failed\n");

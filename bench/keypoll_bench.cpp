@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "core/AppContext.h"
-#include "tests/support/RecordingMessageSink.h"
 #include "console/KeyPanel.h"
+#include "core/AppContext.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "tests/support/RecordingMessageSink.h"
 
 namespace {
 

@@ -58,10 +58,9 @@ std::atomic<int> g_port{0};
 std::atomic<bool> g_stop{false};
 
 struct Counters {
-    std::atomic<long> connects{0}, welcomed{0}, refused{0}, reconnects{0}, halfFrames{0},
-        junk{0}, silent{0}, keysSent{0}, repliesSent{0}, hostClosed{0}, peerClosed{0},
-        keysTaken{0}, bytesTaken{0}, gsets{0}, ssets{0}, apagainfo{0}, reopens{0},
-        badTexts{0}, calls{0};
+    std::atomic<long> connects{0}, welcomed{0}, refused{0}, reconnects{0}, halfFrames{0}, junk{0},
+        silent{0}, keysSent{0}, repliesSent{0}, hostClosed{0}, peerClosed{0}, keysTaken{0},
+        bytesTaken{0}, gsets{0}, ssets{0}, apagainfo{0}, reopens{0}, badTexts{0}, calls{0};
 } g_count;
 
 std::string text(const ZuText t) { return std::string(reinterpret_cast<const char*>(t + 1), t[0]); }
@@ -105,7 +104,8 @@ public:
             drain();
             heartbeats();
             act();
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(200, 3000)(m_rng)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution(200, 3000)(m_rng)));
         }
         for (Peer& p : m_peers) close(p, false);
     }
@@ -120,7 +120,8 @@ private:
         host.sin_family = AF_INET;
         host.sin_port = htons(static_cast<uint16_t>(g_port.load()));
         ::inet_pton(AF_INET, "127.0.0.1", &host.sin_addr);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&host), sizeof host) != 0 && errno != EINPROGRESS) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&host), sizeof host) != 0 &&
+            errno != EINPROGRESS) {
             ::close(fd);
             return -1;
         }
@@ -211,8 +212,10 @@ private:
             p.fd = -1;
             connectAs(p, p.number);
             ++g_count.reconnects;
-            if (pick(2) == 0) ::close(oldFd);  // hang up the old one, or let the host drop it
-            else m_orphans.push_back(oldFd);
+            if (pick(2) == 0)
+                ::close(oldFd);  // hang up the old one, or let the host drop it
+            else
+                m_orphans.push_back(oldFd);
         } else if (roll < 20) {  // half a frame, then hang up
             std::string f;
             appendFrame(f, pick(2) ? 0x10 : 0x11, std::string(1 + pick(200), 'k'));
@@ -251,7 +254,8 @@ private:
         for (auto it = m_orphans.begin(); it != m_orphans.end();) {
             char buffer[512];
             const ssize_t n = ::recv(*it, buffer, sizeof buffer, 0);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || m_orphans.size() > 32) {
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ||
+                m_orphans.size() > 32) {
                 ::close(*it);
                 it = m_orphans.erase(it);
             } else {
@@ -312,17 +316,30 @@ void windowPass(std::mt19937& rng, std::atomic<int>& readerTerminal, const Optio
 
     const int T = pick(kNumbers);
     switch (pick(40)) {
-        case 0: ZuExibirTexto(T, "Soak"); break;
-        case 1: ZuApagarTela(T); break;
-        case 2: ZuPosicao(T, pick(8), pick(40)); break;
+        case 0:
+            ZuExibirTexto(T, "Soak");
+            break;
+        case 1:
+            ZuApagarTela(T);
+            break;
+        case 2:
+            ZuPosicao(T, pick(8), pick(40));
+            break;
         case 3: {
             const uint8_t bytes[] = {'1', '2', 0, '\r', '\n'};
             ZuSerial(T, bytes, sizeof bytes);
             break;
         }
-        case 4: ZuAciona(T, pick(2) ? 51 : 48); break;
-        case 5: ZuPrint(T, 'P'); break;
-        case 6: ZuAbreSerial(T, 0); ZuFechaSerial(T, 0); break;
+        case 4:
+            ZuAciona(T, pick(2) ? 51 : 48);
+            break;
+        case 5:
+            ZuPrint(T, 'P');
+            break;
+        case 6:
+            ZuAbreSerial(T, 0);
+            ZuFechaSerial(T, 0);
+            break;
         case 7:
         case 8:
         case 9:  // configuration request: the reader follows this terminal
@@ -341,7 +358,8 @@ void windowPass(std::mt19937& rng, std::atomic<int>& readerTerminal, const Optio
             ZuApagainfo(T);
             ++g_count.apagainfo;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -387,13 +405,20 @@ bool parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (name == "--seconds") o.seconds = value;
-        else if (name == "--peers-threads") o.peerThreads = value;
-        else if (name == "--slots") o.slots = value;
-        else if (name == "--rss-growth-mb") o.rssGrowthMb = value;
-        else if (name == "--seed") o.seed = static_cast<unsigned>(value);
-        else if (name == "--reopen-s") o.reopenSeconds = value;
-        else return false;
+        if (name == "--seconds")
+            o.seconds = value;
+        else if (name == "--peers-threads")
+            o.peerThreads = value;
+        else if (name == "--slots")
+            o.slots = value;
+        else if (name == "--rss-growth-mb")
+            o.rssGrowthMb = value;
+        else if (name == "--seed")
+            o.seed = static_cast<unsigned>(value);
+        else if (name == "--reopen-s")
+            o.reopenSeconds = value;
+        else
+            return false;
     }
     return argc % 2 == 1 && o.seconds >= 1 && o.peerThreads >= 1 && o.peerThreads <= 16 &&
            o.slots >= 1 && o.slots <= 255 && o.rssGrowthMb >= 1 && o.reopenSeconds >= 0;
@@ -405,22 +430,25 @@ int main(int argc, char** argv) {
     Options o;
     o.seed = static_cast<unsigned>(Clock::now().time_since_epoch().count());
     if (!parseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: soak_driver [--seconds S] [--peers-threads N] [--slots K] "
-                             "[--rss-growth-mb M] [--seed X] [--reopen-s R]\n");
+        std::fprintf(stderr,
+                     "usage: soak_driver [--seconds S] [--peers-threads N] [--slots K] "
+                     "[--rss-growth-mb M] [--seed X] [--reopen-s R]\n");
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
     ::setenv("ZUCOMM_PORT", "0", 1);
     ::setenv("ZUCOMM_BIND", "127.0.0.1", 1);
     ::setenv("ZUCOMM_SLOTS", std::to_string(o.slots).c_str(), 1);
-    ::setenv("ZUCOMM_HELLO_MS", "1000", 1);     // silent sockets are closed soon
+    ::setenv("ZUCOMM_HELLO_MS", "1000", 1);      // silent sockets are closed soon
     ::setenv("ZUCOMM_HEARTBEAT_MS", "1000", 1);  // peers that stop talking go within 3 s
     if (!openLink()) {
         std::fprintf(stderr, "the link did not open\n");
         return 1;
     }
-    std::printf("soak_driver: %d s, %d peer threads x %d sockets, %d slots, %d terminal numbers, "
-                "seed %u\n", o.seconds, o.peerThreads, kPeersPerThread, o.slots, kNumbers, o.seed);
+    std::printf(
+        "soak_driver: %d s, %d peer threads x %d sockets, %d slots, %d terminal numbers, "
+        "seed %u\n",
+        o.seconds, o.peerThreads, kPeersPerThread, o.slots, kNumbers, o.seed);
     std::fflush(stdout);
 
     std::vector<std::unique_ptr<PeerThread>> peerObjects;
@@ -473,7 +501,8 @@ int main(int argc, char** argv) {
     while (!allSlotsFree(o.slots) && Clock::now() < freeDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double freeMs = std::chrono::duration<double, std::milli>(
-                              Clock::now() - (freeDeadline - std::chrono::seconds(10))).count();
+                              Clock::now() - (freeDeadline - std::chrono::seconds(10)))
+                              .count();
     const bool slotsFree = allSlotsFree(o.slots);
     // And the link still serves: a new terminal gets the first slot.
     const bool stillServes = slotsFree && welcomedInSlotZero();
@@ -482,28 +511,33 @@ int main(int argc, char** argv) {
     if (warmRss == 0) warmRss = endRss;
 
     const long growthKb = endRss - warmRss;
-    std::printf("  peers: %ld connects (%ld welcomed, %ld refused), %ld same-number reconnects, "
-                "%ld half frames, %ld junk, %ld silent sockets\n",
-                g_count.connects.load(), g_count.welcomed.load(), g_count.refused.load(),
-                g_count.reconnects.load(), g_count.halfFrames.load(), g_count.junk.load(),
-                g_count.silent.load());
-    std::printf("  peers: %ld keys and %ld configuration replies sent; %ld closes by the host, "
-                "%ld by the peers\n",
-                g_count.keysSent.load(), g_count.repliesSent.load(), g_count.hostClosed.load(),
-                g_count.peerClosed.load());
-    std::printf("  window: %ld slot queries, %ld keys taken, %ld reply bytes taken, %ld requests, "
-                "%ld writes, %ld ZuApagainfo, %ld reopens; %ld texts out of sense\n",
-                g_count.calls.load(), g_count.keysTaken.load(), g_count.bytesTaken.load(),
-                g_count.gsets.load(), g_count.ssets.load(), g_count.apagainfo.load(),
-                g_count.reopens.load(), g_count.badTexts.load());
+    std::printf(
+        "  peers: %ld connects (%ld welcomed, %ld refused), %ld same-number reconnects, "
+        "%ld half frames, %ld junk, %ld silent sockets\n",
+        g_count.connects.load(), g_count.welcomed.load(), g_count.refused.load(),
+        g_count.reconnects.load(), g_count.halfFrames.load(), g_count.junk.load(),
+        g_count.silent.load());
+    std::printf(
+        "  peers: %ld keys and %ld configuration replies sent; %ld closes by the host, "
+        "%ld by the peers\n",
+        g_count.keysSent.load(), g_count.repliesSent.load(), g_count.hostClosed.load(),
+        g_count.peerClosed.load());
+    std::printf(
+        "  window: %ld slot queries, %ld keys taken, %ld reply bytes taken, %ld requests, "
+        "%ld writes, %ld ZuApagainfo, %ld reopens; %ld texts out of sense\n",
+        g_count.calls.load(), g_count.keysTaken.load(), g_count.bytesTaken.load(),
+        g_count.gsets.load(), g_count.ssets.load(), g_count.apagainfo.load(),
+        g_count.reopens.load(), g_count.badTexts.load());
     std::printf("  after the last peer hung up: every slot free %s (%.0f ms)\n",
                 slotsFree ? "yes" : "NO", freeMs);
-    std::printf("  afterwards a new terminal is welcomed in slot 0: %s\n", stillServes ? "yes" : "NO");
-    std::printf("  VmRSS: %.1f MB after warm-up, %.1f MB at the end (growth %.1f MB, bound %d MB), "
-                "peak %.1f MB\n",
-                static_cast<double>(warmRss) / 1024.0, static_cast<double>(endRss) / 1024.0,
-                static_cast<double>(growthKb) / 1024.0, o.rssGrowthMb,
-                static_cast<double>(peakRss) / 1024.0);
+    std::printf("  afterwards a new terminal is welcomed in slot 0: %s\n",
+                stillServes ? "yes" : "NO");
+    std::printf(
+        "  VmRSS: %.1f MB after warm-up, %.1f MB at the end (growth %.1f MB, bound %d MB), "
+        "peak %.1f MB\n",
+        static_cast<double>(warmRss) / 1024.0, static_cast<double>(endRss) / 1024.0,
+        static_cast<double>(growthKb) / 1024.0, o.rssGrowthMb,
+        static_cast<double>(peakRss) / 1024.0);
     const bool ok = slotsFree && stillServes && !openFailed && g_count.badTexts == 0 &&
                     growthKb < o.rssGrowthMb * 1024L && g_count.welcomed > 0;
     std::printf("%s\n", ok ? "OK" : "FAILED");

@@ -99,7 +99,8 @@ bool runOnce(const char* self, Run& run) {
     ::waitpid(pid, &status, 0);
     long long t[5] = {};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(out.c_str(), "%lld %lld %lld %lld %lld", &t[0], &t[1], &t[2], &t[3], &t[4]) != 5)
+        std::sscanf(out.c_str(), "%lld %lld %lld %lld %lld", &t[0], &t[1], &t[2], &t[3], &t[4]) !=
+            5)
         return false;
     auto ms = [&](long long at) { return static_cast<double>(at - started) / 1e6; };
     run = {ms(t[0]), ms(t[1]), ms(t[2]), ms(t[3]), ms(t[4])};
@@ -116,7 +117,8 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return runChild(argc, argv);
     int runs = 5;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::atoi(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
+        runs = std::atoi(argv[2]);
     else if (argc != 1) {
         std::fprintf(stderr, "usage: startup_driver [--runs N]\n");
         return 2;
@@ -145,7 +147,8 @@ int main(int argc, char** argv) {
         if (!std::fgets(loadText, sizeof loadText, load)) loadText[0] = 0;
         std::fclose(load);
     }
-    std::printf("startup_driver: %d runs, offscreen; ms from process start, median (min..max)\n", runs);
+    std::printf("startup_driver: %d runs, offscreen; ms from process start, median (min..max)\n",
+                runs);
     auto line = [](const char* what, const std::vector<double>& v) {
         std::printf("  %-34s %7.1f  (%.1f..%.1f)\n", what, median(v),
                     *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));

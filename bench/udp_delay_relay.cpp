@@ -102,11 +102,16 @@ bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const long value = std::strtol(argv[i + 1], nullptr, 10);
-        if (name == "--server-port" && value > 0 && value < 65536) o.serverPort = static_cast<uint16_t>(value);
-        else if (name == "--listen-port" && value >= 0 && value < 65536) o.listenPort = static_cast<uint16_t>(value);
-        else if (name == "--delay-us" && value >= 0 && value <= 10000000) o.delayUs = value;
-        else if (name == "--max-seconds" && value > 0) o.maxSeconds = value;
-        else return false;
+        if (name == "--server-port" && value > 0 && value < 65536)
+            o.serverPort = static_cast<uint16_t>(value);
+        else if (name == "--listen-port" && value >= 0 && value < 65536)
+            o.listenPort = static_cast<uint16_t>(value);
+        else if (name == "--delay-us" && value >= 0 && value <= 10000000)
+            o.delayUs = value;
+        else if (name == "--max-seconds" && value > 0)
+            o.maxSeconds = value;
+        else
+            return false;
     }
     return argc % 2 == 1 && o.serverPort != 0;
 }
@@ -145,7 +150,8 @@ int main(int argc, char** argv) {
             return;
         }
         held.push_back({Clock::now() + delay, fd, toPort,
-                        std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size))});
+                        std::vector<uint8_t>(buffer.begin(),
+                                             buffer.begin() + static_cast<std::ptrdiff_t>(size))});
     };
 
     while (!g_stop && Clock::now() < end) {
@@ -213,7 +219,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [fd, role] : roles) close(fd);
-    if (dropped) std::fprintf(stderr, "udp_delay_relay: %llu datagrams dropped (queue full)\n",
-                              static_cast<unsigned long long>(dropped));
+    if (dropped)
+        std::fprintf(stderr, "udp_delay_relay: %llu datagrams dropped (queue full)\n",
+                     static_cast<unsigned long long>(dropped));
     return 0;
 }

@@ -67,10 +67,10 @@ void ConfigTab::buildControls(QWidget* page) {
         m_controls.insert(widget->objectName(), widget);
     }
     control("Edit33")->setEnabled(false);  // the administrator number is never typed here
-    wire(static_cast<QPushButton*>(control("Button2")), &QPushButton::clicked, this,
-         m_ctx.messages, [this] { Button2Click(); });
-    wire(static_cast<QPushButton*>(control("Button3")), &QPushButton::clicked, this,
-         m_ctx.messages, [this] { Button3Click(); });
+    wire(static_cast<QPushButton*>(control("Button2")), &QPushButton::clicked, this, m_ctx.messages,
+         [this] { Button2Click(); });
+    wire(static_cast<QPushButton*>(control("Button3")), &QPushButton::clicked, this, m_ctx.messages,
+         [this] { Button3Click(); });
 }
 
 ui::RadioGroup* ConfigTab::radioGroup(const ConfigField& field) const {

@@ -24,8 +24,8 @@ ConsoleTab::ConsoleTab(QWidget* tabSheet, AppContext& ctx) : QObject(tabSheet) {
     m_lbStatus = tabSheet->findChild<QListWidget*>("LBStatus");
     m_mmTeclas = tabSheet->findChild<QPlainTextEdit*>("MMteclas");
 
-    ui::chainTabOrder(tabSheet, {"GBdadosTerm", "GBLeDados", "GBEnviaTxt", "GBbalaca",
-                                 "GBAciona", "GBDisplay", "GBCursor", "GBTermConec"});
+    ui::chainTabOrder(tabSheet, {"GBdadosTerm", "GBLeDados", "GBEnviaTxt", "GBbalaca", "GBAciona",
+                                 "GBDisplay", "GBCursor", "GBTermConec"});
     // After every panel exists: the filter watches the controls present now.
     ui::DefaultButton::install(tabSheet, tabSheet->findChild<QPushButton*>("BtIniciar"));
 }

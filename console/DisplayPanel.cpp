@@ -48,8 +48,8 @@ DisplayPanel::DisplayPanel(QWidget* parent, AppContext& ctx) : QObject(parent), 
     QGroupBox* gbDisplay = ui::makeGroupBox(parent, "GBDisplay", "Enviar para o Display ",
                                             QRect(406, 213, 386, 117), ui::msSansSerif(8, true));
     label(gbDisplay, "Label11", "Dados:", QRect(41, 32, 34, 13));
-    m_vDadoDisplay = edit(gbDisplay, "VDadoDisplay", "Teste Envio Dado", QRect(81, 27, 182, 21),
-                          windowFont());
+    m_vDadoDisplay =
+        edit(gbDisplay, "VDadoDisplay", "Teste Envio Dado", QRect(81, 27, 182, 21), windowFont());
     QPushButton* btEnviaDisplay =
         button(gbDisplay, "BtEnviaDisplay", "Enviar", QRect(268, 25, 75, 24));
     QPushButton* btLimpaDisplay =
@@ -70,8 +70,7 @@ DisplayPanel::DisplayPanel(QWidget* parent, AppContext& ctx) : QObject(parent), 
          [this] { BtEnviaDisplayClick(); });
     wire(btLimpaDisplay, &QPushButton::clicked, this, m_ctx.messages,
          [this] { BtLimpaDisplayClick(); });
-    wire(btPosiciona, &QPushButton::clicked, this, m_ctx.messages,
-         [this] { BtPosicionaClick(); });
+    wire(btPosiciona, &QPushButton::clicked, this, m_ctx.messages, [this] { BtPosicionaClick(); });
 }
 
 void DisplayPanel::BtEnviaDisplayClick() {

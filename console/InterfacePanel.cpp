@@ -35,8 +35,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, QRec
 
 }  // namespace
 
-InterfacePanel::InterfacePanel(QWidget* parent, AppContext& ctx)
-    : QObject(parent), m_ctx(ctx) {
+InterfacePanel::InterfacePanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
     QGroupBox* gbEnviaTxt = ui::makeGroupBox(parent, "GBEnviaTxt", "Enviar Texto para Interface ",
                                              QRect(19, 330, 385, 131), ui::msSansSerif(8, true));
 

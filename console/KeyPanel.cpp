@@ -2,19 +2,19 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <string>
 
-#include "core/Guard.h"
-#include "core/IntConv.h"
-#include "core/Win1252.h"
 #include "console/KeyListEdit.h"
 #include "console/LineBreakGlyphs.h"
+#include "core/Guard.h"
+#include "core/IntConv.h"
 #include "core/KeyListLine.h"
+#include "core/Win1252.h"
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 
@@ -54,8 +54,8 @@ uint8_t terminalOfSlotText(const std::string& text) {
 
 KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ctx) {
     m_gbLeDados = ui::makeGroupBox(parent, "GBLeDados", "Dados enviados pelo Terminal",
-                                 QRect(19, 213, 384, 116), ui::msSansSerif(11, true),
-                                 /*flat=*/true);
+                                   QRect(19, 213, 384, 116), ui::msSansSerif(11, true),
+                                   /*flat=*/true);
 
     // Created in focus order: CBecoa, MMteclas, Button1.
     m_cbEcoa = new QCheckBox("Ecoa no Display", m_gbLeDados);
@@ -76,11 +76,12 @@ KeyPanel::KeyPanel(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(ct
     m_lineBreaks = lineBreakGlyphs(m_mmTeclas->font());
 
     m_button1 = ui::makeButton(m_gbLeDados, "Button1", "Limpa Lista", QRect(252, 32, 99, 25),
-                             ui::msSansSerif(13, true));
+                               ui::msSansSerif(13, true));
     wire(m_button1, &QPushButton::clicked, this, m_ctx.messages, [this] { Button1Click(); });
     if (m_ctx.Timer1) {
-        wire(m_ctx.Timer1, &QTimer::timeout, this, m_ctx.messages, [this] { Timer1OnTimer(); },
-             WhileErrorShown::Skip);
+        wire(
+            m_ctx.Timer1, &QTimer::timeout, this, m_ctx.messages, [this] { Timer1OnTimer(); },
+            WhileErrorShown::Skip);
     }
 }
 

@@ -43,8 +43,8 @@ void LinkPanel::buildDadosTerm(QWidget* parent) {
               msSansSerif(12));
     // Creation order is the tab order inside the box: VPorta, VCon, BtIniciar.
     makeLabel(m_gbDadosTerm, "Label1", QStringLiteral("Porta:"), 297, 25, msSansSerif(12));
-    m_vPorta = makeEdit(m_gbDadosTerm, "VPorta", QRect(331, 20, 46, 25), comicSans(12),
-                        kValueRed, QStringLiteral("1001"));
+    m_vPorta = makeEdit(m_gbDadosTerm, "VPorta", QRect(331, 20, 46, 25), comicSans(12), kValueRed,
+                        QStringLiteral("1001"));
     m_vCon = makeEdit(m_gbDadosTerm, "VCon", QRect(237, 21, 30, 25), comicSans(12), kValueRed);
     m_btIniciar = makeButton(m_gbDadosTerm, "BtIniciar", kIniciar, QRect(124, 71, 128, 32),
                              msSansSerif(13, true));
@@ -53,9 +53,9 @@ void LinkPanel::buildDadosTerm(QWidget* parent) {
 
 void LinkPanel::buildTermConec(QWidget* parent) {
     using namespace ui;
-    m_gbTermConec = makeGroupBox(parent, "GBTermConec",
-                                 QStringLiteral("Lista de Terminais Conectados"),
-                                 QRect(405, 91, 386, 123), msSansSerif(11, true));
+    m_gbTermConec =
+        makeGroupBox(parent, "GBTermConec", QStringLiteral("Lista de Terminais Conectados"),
+                     QRect(405, 91, 386, 123), msSansSerif(11, true));
     makeLabel(m_gbTermConec, "Label2", QStringLiteral("Conexões Ativas:"), 281, 38,
               msSansSerif(12));
     // Creation order is the tab order inside the box: VConexao, LBStatus.

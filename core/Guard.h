@@ -36,8 +36,8 @@ private:
 // The one way a control's or a timer's signal reaches its handler: under the guard, for as
 // long as `context` lives. Signal arguments (a button's checked state) are not passed on.
 template <class Sender, class Signal>
-QMetaObject::Connection wire(Sender* sender, Signal signal, QObject* context,
-                             MessageSink& messages, std::function<void()> handler,
+QMetaObject::Connection wire(Sender* sender, Signal signal, QObject* context, MessageSink& messages,
+                             std::function<void()> handler,
                              WhileErrorShown whileErrorShown = WhileErrorShown::Run) {
     return QObject::connect(sender, signal, context,
                             GuardedSlot(messages, std::move(handler), whileErrorShown));

@@ -36,7 +36,8 @@ void parseListen(const std::string& text, FirmwareOptions& firmware) {
         throw std::invalid_argument("--tftp-listen must be ADDR:PORT with an IPv4 address, not '" +
                                     text + "'");
     firmware.address = address;
-    firmware.port = static_cast<uint16_t>(parseInt(text.substr(colon + 1), "--tftp-listen port", 0, 65535));
+    firmware.port =
+        static_cast<uint16_t>(parseInt(text.substr(colon + 1), "--tftp-listen port", 0, 65535));
 }
 
 }  // namespace
@@ -75,36 +76,59 @@ CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& f
         auto flag = [&] {
             if (inlineValue) throw std::invalid_argument(name + " takes no value");
         };
-        if (name == "--help" || name == "-h") flag(), o.help = true;
-        else if (name == "--host") o.terminal.host = value();
+        if (name == "--help" || name == "-h")
+            flag(), o.help = true;
+        else if (name == "--host")
+            o.terminal.host = value();
         else if (name == "--port")
             o.terminal.port = static_cast<uint16_t>(parseInt(value(), "--port", 1, 65535));
-        else if (name == "--number") o.terminal.number = parseInt(value(), "--number", 0, 255);
-        else if (name == "--count") o.count = parseInt(value(), "--count", 1, 256);
-        else if (name == "--lcd") o.terminal.display = parseDisplay(value());
-        else if (name == "--keyboard") o.terminal.keyboard = parseKeyboard(value());
-        else if (name == "--config") o.configFile = value();
+        else if (name == "--number")
+            o.terminal.number = parseInt(value(), "--number", 0, 255);
+        else if (name == "--count")
+            o.count = parseInt(value(), "--count", 1, 256);
+        else if (name == "--lcd")
+            o.terminal.display = parseDisplay(value());
+        else if (name == "--keyboard")
+            o.terminal.keyboard = parseKeyboard(value());
+        else if (name == "--config")
+            o.configFile = value();
         else if (name == "--heartbeat")
             o.terminal.heartbeatMs = parseInt(value(), "--heartbeat", 10, 600000);
-        else if (name == "--weight") o.weight = value();
-        else if (name == "--type") o.typed.push_back(value());
-        else if (name == "--barcode") o.barcodes.push_back(value());
-        else if (name == "--stdin") flag(), o.readStdin = true;
-        else if (name == "--exit-at-eof") flag(), o.exitAtEof = true;
-        else if (name == "--status") flag(), o.status = true;
-        else if (name == "--duration") o.durationMs = parseInt(value(), "--duration", 1, 1 << 30);
-        else if (name == "--firmware-mode") flag(), o.firmware.on = true;
-        else if (name == "--tftp-listen") parseListen(value(), o.firmware);
-        else if (name == "--tftp-save") o.firmware.saveFile = value();
-        else if (name == "--tftp-no-blksize") flag(), o.firmware.blksize = false;
-        else if (name == "--tftp-no-tsize") flag(), o.firmware.tsize = false;
-        else if (name == "--tftp-no-windowsize") flag(), o.firmware.windowsize = false;
+        else if (name == "--weight")
+            o.weight = value();
+        else if (name == "--type")
+            o.typed.push_back(value());
+        else if (name == "--barcode")
+            o.barcodes.push_back(value());
+        else if (name == "--stdin")
+            flag(), o.readStdin = true;
+        else if (name == "--exit-at-eof")
+            flag(), o.exitAtEof = true;
+        else if (name == "--status")
+            flag(), o.status = true;
+        else if (name == "--duration")
+            o.durationMs = parseInt(value(), "--duration", 1, 1 << 30);
+        else if (name == "--firmware-mode")
+            flag(), o.firmware.on = true;
+        else if (name == "--tftp-listen")
+            parseListen(value(), o.firmware);
+        else if (name == "--tftp-save")
+            o.firmware.saveFile = value();
+        else if (name == "--tftp-no-blksize")
+            flag(), o.firmware.blksize = false;
+        else if (name == "--tftp-no-tsize")
+            flag(), o.firmware.tsize = false;
+        else if (name == "--tftp-no-windowsize")
+            flag(), o.firmware.windowsize = false;
         else if (name == "--tftp-max-size")
-            o.firmware.maxBytes = static_cast<uint64_t>(parseInt(value(), "--tftp-max-size", 1, INT32_MAX));
+            o.firmware.maxBytes =
+                static_cast<uint64_t>(parseInt(value(), "--tftp-max-size", 1, INT32_MAX));
         else if (name == "--print") {
             const std::string mode = value();
-            if (mode == "changes") o.print = CliOptions::Print::Changes;
-            else if (mode == "none") o.print = CliOptions::Print::None;
+            if (mode == "changes")
+                o.print = CliOptions::Print::Changes;
+            else if (mode == "none")
+                o.print = CliOptions::Print::None;
             else if (mode.rfind("every=", 0) == 0) {
                 o.print = CliOptions::Print::Every;
                 o.printEveryMs = parseInt(mode.substr(6), "--print every=", 10, 3600000);
@@ -116,22 +140,23 @@ CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& f
             i += taken - 1;
         } else if (name == "--display" || name == "-display") {
             // The display size was once --display, which Qt takes as its X display.
-            throw std::invalid_argument("the display size is set with --lcd (16x2, 40x2 or "
-                                        "20x4), not " + name);
+            throw std::invalid_argument(
+                "the display size is set with --lcd (16x2, 40x2 or "
+                "20x4), not " +
+                name);
         } else {
             throw std::invalid_argument("unknown option '" + args[i] + "' (see --help)");
         }
     }
     if (o.terminal.number + o.count - 1 > 255)
-        throw std::invalid_argument("--number plus --count must stay within terminal numbers "
-                                    "0..255");
-    const bool tftpOption = std::any_of(args.begin(), args.end(), [](const std::string& a) {
-        return a.rfind("--tftp-", 0) == 0;
-    });
+        throw std::invalid_argument(
+            "--number plus --count must stay within terminal numbers "
+            "0..255");
+    const bool tftpOption = std::any_of(
+        args.begin(), args.end(), [](const std::string& a) { return a.rfind("--tftp-", 0) == 0; });
     if (tftpOption && !o.firmware.on)
         throw std::invalid_argument("the --tftp- options need --firmware-mode");
-    if (o.exitAtEof && !o.readStdin)
-        throw std::invalid_argument("--exit-at-eof needs --stdin");
+    if (o.exitAtEof && !o.readStdin) throw std::invalid_argument("--exit-at-eof needs --stdin");
     return o;
 }
 
@@ -146,8 +171,8 @@ InputCommand parseInputLine(const std::string& line) {
         return c;
     }
     const auto space = line.find(' ');
-    const std::string word = line.substr(1, space == std::string::npos ? std::string::npos
-                                                                        : space - 1);
+    const std::string word =
+        line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (word == "barcode") {
         c.kind = InputCommand::Kind::Barcode;

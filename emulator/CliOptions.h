@@ -13,8 +13,8 @@ namespace zu::emu {
 struct FirmwareOptions {
     bool on = false;
     std::string address = "0.0.0.0";  // what a real terminal answers on
-    uint16_t port = 69;                // 0: one the system picks (printed at start)
-    std::string saveFile;              // empty: the image stays in memory
+    uint16_t port = 69;               // 0: one the system picks (printed at start)
+    std::string saveFile;             // empty: the image stays in memory
     bool blksize = true, tsize = true, windowsize = true;
     uint64_t maxBytes = 64ull << 20;
 };

@@ -18,9 +18,7 @@ Connection::Connection(std::shared_ptr<TerminalLink> link)
 
 Connection::~Connection() = default;
 
-bool Connection::welcomed() const {
-    return m_stream->welcomed();
-}
+bool Connection::welcomed() const { return m_stream->welcomed(); }
 
 void Connection::start() {
     const auto& options = m_link->options();

@@ -4,9 +4,7 @@
 
 namespace zu::emu {
 
-DisplayBuffer::DisplayBuffer(Display display) : m_display(display) {
-    setDisplay(display);
-}
+DisplayBuffer::DisplayBuffer(Display display) : m_display(display) { setDisplay(display); }
 
 void DisplayBuffer::setDisplay(Display display) {
     const DisplaySize size = displaySize(display);
@@ -38,8 +36,6 @@ void DisplayBuffer::moveCursor(int64_t line, int64_t column) {
     m_column = static_cast<int>(std::clamp<int64_t>(column, 0, m_columns - 1));
 }
 
-std::vector<std::string> DisplayBuffer::lines() const {
-    return m_lines;
-}
+std::vector<std::string> DisplayBuffer::lines() const { return m_lines; }
 
 }  // namespace zu::emu

@@ -15,7 +15,9 @@ std::vector<std::string> firmwareScreen(const TransferStatus& status, int rows, 
     std::vector<std::string> lines;
     const std::string bytes = std::to_string(status.received) + " BYTES";
     switch (status.phase) {
-        case Phase::Waiting: lines = {"CARGA FIRMWARE", "AGUARDANDO TFTP"}; break;
+        case Phase::Waiting:
+            lines = {"CARGA FIRMWARE", "AGUARDANDO TFTP"};
+            break;
         case Phase::Receiving: {
             std::string first = "RECEBENDO";
             if (status.announced && *status.announced > 0)
@@ -23,8 +25,12 @@ std::vector<std::string> firmwareScreen(const TransferStatus& status, int rows, 
             lines = {first, bytes};
             break;
         }
-        case Phase::Done: lines = {"OK " + bytes, "CRC32 " + crcText(status.crc32)}; break;
-        case Phase::Failed: lines = {"FALHA NA CARGA", status.error}; break;
+        case Phase::Done:
+            lines = {"OK " + bytes, "CRC32 " + crcText(status.crc32)};
+            break;
+        case Phase::Failed:
+            lines = {"FALHA NA CARGA", status.error};
+            break;
     }
     if (status.phase != Phase::Waiting) {
         lines.push_back("BLOCO " + std::to_string(status.blockSize) + " JANELA " +
@@ -41,8 +47,10 @@ std::string firmwareSummary(const TransferStatus& status) {
         case TransferStatus::Phase::Done:
             return "firmware received: " + std::to_string(status.received) + " bytes, CRC-32 " +
                    crcText(status.crc32);
-        case TransferStatus::Phase::Failed: return "firmware upload failed: " + status.error;
-        default: return "firmware upload running: " + std::to_string(status.received) + " bytes";
+        case TransferStatus::Phase::Failed:
+            return "firmware upload failed: " + status.error;
+        default:
+            return "firmware upload running: " + std::to_string(status.received) + " bytes";
     }
 }
 

@@ -5,8 +5,9 @@
 namespace zu::emu {
 
 // Heartbeat bookkeeping of one connection: a heartbeat is due when nothing was sent for
-// one interval (heartbeats start once the host has welcomed the terminal); the host counts as dead when nothing at all arrived for three intervals.
-// Times are passed in, so the rules are testable without waiting.
+// one interval (heartbeats start once the host has welcomed the terminal); the host counts as dead
+// when nothing at all arrived for three intervals. Times are passed in, so the rules are testable
+// without waiting.
 class Liveness {
 public:
     using Clock = std::chrono::steady_clock;

@@ -7,10 +7,10 @@ namespace zu::emu {
 namespace {
 
 // Code points of Windows-1252 bytes 0x80..0x9F; 0 where the byte is undefined.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -33,8 +33,10 @@ std::string consoleText(std::string_view bytes) {
     for (char byte : bytes) {
         const auto b = static_cast<uint8_t>(byte);
         char32_t c = b;
-        if (b < 0x20 || b == 0x7F) c = '.';
-        else if (b >= 0x80 && b < 0xA0) c = kHigh[b - 0x80] ? kHigh[b - 0x80] : U'.';
+        if (b < 0x20 || b == 0x7F)
+            c = '.';
+        else if (b >= 0x80 && b < 0xA0)
+            c = kHigh[b - 0x80] ? kHigh[b - 0x80] : U'.';
         appendUtf8(out, c);
     }
     return out;

@@ -8,13 +8,9 @@ Terminal::Terminal(std::shared_ptr<TerminalLink> link) : m_link(std::move(link))
 
 Terminal::~Terminal() = default;
 
-const TerminalOptions& Terminal::options() const {
-    return m_link->options();
-}
+const TerminalOptions& Terminal::options() const { return m_link->options(); }
 
-int Terminal::number() const {
-    return m_link->options().number;
-}
+int Terminal::number() const { return m_link->options().number; }
 
 LinkState Terminal::state() const {
     return m_link->read([&] { return m_link->state(); });
@@ -102,13 +98,9 @@ void Terminal::typeKeys(std::string_view codes) {
     for (char code : codes) pressKey(static_cast<uint8_t>(code));
 }
 
-void Terminal::typeBarcode(std::string_view code) {
-    m_link->queueKeys(code);
-}
+void Terminal::typeBarcode(std::string_view code) { m_link->queueKeys(code); }
 
-void Terminal::dropConnection() {
-    m_link->dropConnection();
-}
+void Terminal::dropConnection() { m_link->dropConnection(); }
 
 uint64_t Terminal::revision() const {
     return m_link->read([&] { return m_link->revision(); });

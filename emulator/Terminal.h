@@ -25,11 +25,11 @@ public:
     int number() const;
 
     LinkState state() const;
-    int slot() const;               // slot from WELCOME, -1 if none
-    int refuseReason() const;       // reason of the last REFUSE, 0 if none
-    int reconnects() const;         // dial attempts after the first
+    int slot() const;          // slot from WELCOME, -1 if none
+    int refuseReason() const;  // reason of the last REFUSE, 0 if none
+    int reconnects() const;    // dial attempts after the first
 
-    Display display() const;        // follows the configuration record
+    Display display() const;  // follows the configuration record
     Keyboard keyboard() const;
     std::vector<std::string> displayLines() const;  // rows x cols, blanks where empty
     int cursorLine() const;
@@ -52,8 +52,8 @@ public:
     // once the host has welcomed the terminal; keys pressed while it is not connected
     // wait (up to 1024 of them; more are dropped).
     void pressKey(uint8_t code);
-    void typeKeys(std::string_view codes);        // one key after the other
-    void typeBarcode(std::string_view code);      // one burst: a single KEYS frame
+    void typeKeys(std::string_view codes);    // one key after the other
+    void typeBarcode(std::string_view code);  // one burst: a single KEYS frame
 
     // Closes the connection as a lost network would; the terminal reconnects.
     void dropConnection();

@@ -2,9 +2,8 @@
 
 // A standard header first, so Asio's configuration sees the library's features and
 // every file picks the same allocator.
-#include <cstddef>
-
 #include <asio.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>

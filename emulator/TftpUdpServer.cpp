@@ -13,13 +13,9 @@ namespace {
 
 using asio::ip::udp;
 
-Endpoint toEndpoint(const udp::endpoint& e) {
-    return {e.address().to_v4().to_uint(), e.port()};
-}
+Endpoint toEndpoint(const udp::endpoint& e) { return {e.address().to_v4().to_uint(), e.port()}; }
 
-udp::endpoint toAsio(const Endpoint& e) {
-    return {asio::ip::address_v4(e.address), e.port};
-}
+udp::endpoint toAsio(const Endpoint& e) { return {asio::ip::address_v4(e.address), e.port}; }
 
 constexpr size_t kDatagramLimit = 65536;
 constexpr int kReceiveBuffer = 4 << 20;  // room for a whole window of large blocks
@@ -53,17 +49,15 @@ struct TftpUdpServer::Impl {
     }
 
     void receiveListen() {
-        listen.async_receive_from(asio::buffer(listenBuffer), listenFrom,
-                                  [this](const asio::error_code& error, size_t size) {
-                                      if (error == asio::error::operation_aborted ||
-                                          !listen.is_open())
-                                          return;
-                                      if (!error)
-                                          send(server.onListenDatagram(
-                                              toEndpoint(listenFrom),
-                                              {listenBuffer.data(), size}, Clock::now()));
-                                      receiveListen();
-                                  });
+        listen.async_receive_from(
+            asio::buffer(listenBuffer), listenFrom,
+            [this](const asio::error_code& error, size_t size) {
+                if (error == asio::error::operation_aborted || !listen.is_open()) return;
+                if (!error)
+                    send(server.onListenDatagram(toEndpoint(listenFrom),
+                                                 {listenBuffer.data(), size}, Clock::now()));
+                receiveListen();
+            });
     }
 
     void receiveTransfer(uint64_t generation) {
@@ -101,7 +95,8 @@ struct TftpUdpServer::Impl {
             if (o.via == Via::NewTransfer) openTransfer();
             udp::socket& socket = o.via == Via::Listen ? listen : transfer;
             asio::error_code ignored;  // a lost datagram is what TFTP's resends are for
-            if (socket.is_open()) socket.send_to(asio::buffer(o.datagram), toAsio(o.to), 0, ignored);
+            if (socket.is_open())
+                socket.send_to(asio::buffer(o.datagram), toAsio(o.to), 0, ignored);
         }
         armTimer();
     }
@@ -149,9 +144,7 @@ TftpUdpServer::TftpUdpServer(const std::string& address, uint16_t port, ServerSe
 
 TftpUdpServer::~TftpUdpServer() = default;
 
-uint16_t TftpUdpServer::port() const {
-    return m_impl->boundPort;
-}
+uint16_t TftpUdpServer::port() const { return m_impl->boundPort; }
 
 TransferStatus TftpUdpServer::status() const {
     std::lock_guard lock(m_impl->mutex);

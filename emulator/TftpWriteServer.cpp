@@ -19,8 +19,7 @@ std::optional<uint64_t> optionNumber(const std::string& text, uint64_t low, uint
 
 uint32_t crcUpdate(uint32_t crc, std::span<const uint8_t> bytes) {
     // zlib takes the length as uInt; a DATA payload is far below that.
-    return static_cast<uint32_t>(
-        crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+    return static_cast<uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 }  // namespace
@@ -32,9 +31,7 @@ std::optional<Clock::time_point> TftpWriteServer::deadline() const {
     return m_deadline;
 }
 
-void TftpWriteServer::armTimer(Clock::time_point now) {
-    m_deadline = now + m_settings.resendAfter;
-}
+void TftpWriteServer::armTimer(Clock::time_point now) { m_deadline = now + m_settings.resendAfter; }
 
 Outgoing TftpWriteServer::toClient(Bytes datagram, Via via) const {
     return Outgoing{via, m_client, std::move(datagram)};
@@ -67,9 +64,12 @@ std::vector<Outgoing> TftpWriteServer::onListenDatagram(Endpoint from,
                 return refuse(kNotDefined, "Busy: another upload is running");
             }
             return startTransfer(from, *in, now);
-        case Opcode::Rrq: return refuse(kAccessViolation, "This terminal only takes uploads");
-        case Opcode::Error: return {};  // never answer an error
-        default: return refuse(kIllegalOperation, "Illegal TFTP operation");
+        case Opcode::Rrq:
+            return refuse(kAccessViolation, "This terminal only takes uploads");
+        case Opcode::Error:
+            return {};  // never answer an error
+        default:
+            return refuse(kIllegalOperation, "Illegal TFTP operation");
     }
 }
 
@@ -93,7 +93,8 @@ std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Packet
             // Asked above the RFC's 65464 is granted at our largest, not refused.
             const auto size = optionNumber(value, kMinBlockSize, UINT16_MAX);
             if (!size) return refuse(kOptionRefused, "Bad blksize: " + value.substr(0, 20));
-            next.blockSize = static_cast<uint16_t>(std::min<uint64_t>(*size, m_settings.maxBlockSize));
+            next.blockSize =
+                static_cast<uint16_t>(std::min<uint64_t>(*size, m_settings.maxBlockSize));
             granted.push_back({std::string(kOptBlockSize), std::to_string(next.blockSize)});
         } else if (equalsIgnoreCase(name, kOptTransferSize) && m_settings.tsize) {
             const auto size = optionNumber(value, 0, UINT64_MAX);
@@ -141,15 +142,17 @@ std::vector<Outgoing> TftpWriteServer::onTransferDatagram(Endpoint from,
     }
     if (!in) return {fail(kIllegalOperation, "Illegal TFTP operation")};
     switch (in->opcode) {
-        case Opcode::Data: return takeData(*in, now);
+        case Opcode::Data:
+            return takeData(*in, now);
         case Opcode::Error:
             m_phase = Phase::Idle;
             m_status.phase = TransferStatus::Phase::Failed;
-            m_status.error = "The client ended the upload (error " +
-                             std::to_string(in->errorCode) + ")";
+            m_status.error =
+                "The client ended the upload (error " + std::to_string(in->errorCode) + ")";
             m_image = Bytes();
             return {};
-        default: return {fail(kIllegalOperation, "Illegal TFTP operation")};
+        default:
+            return {fail(kIllegalOperation, "Illegal TFTP operation")};
     }
 }
 

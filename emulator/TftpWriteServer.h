@@ -26,12 +26,12 @@ struct Endpoint {
 };
 
 struct ServerSettings {
-    bool blksize = true;     // off: plays a terminal that knows none of the options
+    bool blksize = true;  // off: plays a terminal that knows none of the options
     bool tsize = true;
     bool windowsize = true;
     uint64_t maxImageBytes = 64ull << 20;
     uint16_t maxBlockSize = zu::tftp::kMaxBlockSize;  // largest blksize granted
-    uint16_t maxWindow = 64;        // largest windowsize granted
+    uint16_t maxWindow = 64;                          // largest windowsize granted
     std::chrono::milliseconds resendAfter{1000};
     int maxResends = 5;  // then the transfer is given up
     // Keeps a complete image; returns an empty text, or why it could not be kept (the
@@ -51,13 +51,13 @@ struct Outgoing {
 
 struct TransferStatus {
     enum class Phase { Waiting, Receiving, Done, Failed } phase = Phase::Waiting;
-    uint64_t received = 0;               // bytes taken in order
-    std::optional<uint64_t> announced;   // tsize sent by the client
+    uint64_t received = 0;              // bytes taken in order
+    std::optional<uint64_t> announced;  // tsize sent by the client
     uint16_t blockSize = 512;
     uint16_t window = 1;
-    uint32_t crc32 = 0;                  // of the bytes received so far; the image's when Done
-    std::string error;                   // Failed: why
-    int transfers = 0;                   // transfers started since the server began
+    uint32_t crc32 = 0;  // of the bytes received so far; the image's when Done
+    std::string error;   // Failed: why
+    int transfers = 0;   // transfers started since the server began
     bool operator==(const TransferStatus&) const = default;
 };
 
@@ -95,8 +95,8 @@ private:
     Phase m_phase = Phase::Idle;
     Endpoint m_client;
     Bytes m_image;
-    Bytes m_lastAnswer;        // the last ACK or OACK, resent on silence
-    uint64_t m_blocks = 0;     // DATA blocks taken in order
+    Bytes m_lastAnswer;     // the last ACK or OACK, resent on silence
+    uint64_t m_blocks = 0;  // DATA blocks taken in order
     uint64_t m_ackedBlocks = 0;
     bool m_gapAnswered = false;  // one early ACK per gap in a window
     int m_resends = 0;

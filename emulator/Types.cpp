@@ -8,31 +8,35 @@ namespace zu::emu {
 
 const char* linkStateName(LinkState state) {
     switch (state) {
-        case LinkState::Connecting: return "connecting";
-        case LinkState::Connected: return "connected";
-        case LinkState::Rebooting: return "rebooting";
-        case LinkState::Stopped: return "stopped";
-        case LinkState::Refused: return "refused";
+        case LinkState::Connecting:
+            return "connecting";
+        case LinkState::Connected:
+            return "connected";
+        case LinkState::Rebooting:
+            return "rebooting";
+        case LinkState::Stopped:
+            return "stopped";
+        case LinkState::Refused:
+            return "refused";
     }
     return "unknown";
 }
 
 DisplaySize displaySize(Display display) {
     switch (display) {
-        case Display::D40x2: return {2, 40};
-        case Display::D20x4: return {4, 20};
-        case Display::D16x2: break;
+        case Display::D40x2:
+            return {2, 40};
+        case Display::D20x4:
+            return {4, 20};
+        case Display::D16x2:
+            break;
     }
     return {2, 16};
 }
 
-Display displayFromByte(uint8_t value) {
-    return static_cast<Display>(value > 2 ? 2 : value);
-}
+Display displayFromByte(uint8_t value) { return static_cast<Display>(value > 2 ? 2 : value); }
 
-Keyboard keyboardFromByte(uint8_t value) {
-    return static_cast<Keyboard>(value > 4 ? 4 : value);
-}
+Keyboard keyboardFromByte(uint8_t value) { return static_cast<Keyboard>(value > 4 ? 4 : value); }
 
 void validate(const TerminalOptions& options) {
     if (options.number < 0 || options.number > 255)

@@ -34,13 +34,14 @@ struct TerminalOptions {
     Keyboard keyboard = Keyboard::Keys16;
     std::string host = "127.0.0.1";
     uint16_t port = 1001;
-    std::string config;  // record bytes 1..L (182..255); empty: a default 183-byte record
+    std::string config;         // record bytes 1..L (182..255); empty: a default 183-byte record
     int heartbeatMs = 2000;     // send HEARTBEAT after this long without sending
     int reconnectMinMs = 250;   // first back-off after a drop; doubles per failed attempt
     int reconnectMaxMs = 4000;  // back-off ceiling
     int refusedRetryMs = 3000;  // wait after a REFUSE before the next attempt
     int rebootMs = 1000;        // time spent Rebooting after a configuration write
-    size_t logLimit = size_t{64} * 1024;  // serial and parallel logs keep their last this many bytes
+    size_t logLimit =
+        size_t{64} * 1024;  // serial and parallel logs keep their last this many bytes
 };
 
 // Throws std::invalid_argument naming the first option that is out of range.

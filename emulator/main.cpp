@@ -27,16 +27,14 @@
 #include "emulator/Emulator.h"
 #include "emulator/FirmwareScreen.h"
 #include "emulator/FirmwareStore.h"
-#include "emulator/TftpUdpServer.h"
 #include "emulator/ScreenText.h"
+#include "emulator/TftpUdpServer.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int) {
-    g_stop = 1;
-}
+void onSignal(int) { g_stop = 1; }
 
 using namespace zu::emu;
 using Clock = std::chrono::steady_clock;
@@ -53,8 +51,10 @@ public:
             for (;;) {
                 const int n = ::_read(0, buffer, sizeof buffer);
                 std::lock_guard lock(shared->mutex);
-                if (n > 0) shared->bytes.append(buffer, static_cast<size_t>(n));
-                else shared->ended = true;
+                if (n > 0)
+                    shared->bytes.append(buffer, static_cast<size_t>(n));
+                else
+                    shared->ended = true;
                 shared->changed.notify_one();
                 if (n <= 0) return;
             }
@@ -63,7 +63,8 @@ public:
 
     std::optional<std::string> read(std::chrono::milliseconds wait) {
         std::unique_lock lock(m_shared->mutex);
-        m_shared->changed.wait_for(lock, wait, [&] { return !m_shared->bytes.empty() || m_shared->ended; });
+        m_shared->changed.wait_for(lock, wait,
+                                   [&] { return !m_shared->bytes.empty() || m_shared->ended; });
         std::string bytes;
         bytes.swap(m_shared->bytes);
         if (bytes.empty() && m_shared->ended) return std::nullopt;
@@ -132,7 +133,8 @@ public:
             return true;
         }
         switch (command.kind) {
-            case InputCommand::Kind::Quit: return false;
+            case InputCommand::Kind::Quit:
+                return false;
             case InputCommand::Kind::To:
                 m_target = command.number;
                 return true;
@@ -141,16 +143,26 @@ public:
                     std::cout << renderScreen(t->number(), t->displayLines());
                 std::cout.flush();
                 return true;
-            default: break;
+            default:
+                break;
         }
         for (Terminal* t : m_emulator.terminals()) {
             if (m_target >= 0 && t->number() != m_target) continue;
             switch (command.kind) {
-                case InputCommand::Kind::Keys: t->typeKeys(command.text); break;
-                case InputCommand::Kind::Barcode: t->typeBarcode(command.text); break;
-                case InputCommand::Kind::Key: t->pressKey(static_cast<uint8_t>(command.number)); break;
-                case InputCommand::Kind::Weight: t->setWeight(command.text + "\r\n"); break;
-                default: break;
+                case InputCommand::Kind::Keys:
+                    t->typeKeys(command.text);
+                    break;
+                case InputCommand::Kind::Barcode:
+                    t->typeBarcode(command.text);
+                    break;
+                case InputCommand::Kind::Key:
+                    t->pressKey(static_cast<uint8_t>(command.number));
+                    break;
+                case InputCommand::Kind::Weight:
+                    t->setWeight(command.text + "\r\n");
+                    break;
+                default:
+                    break;
             }
         }
         return true;
@@ -278,7 +290,8 @@ int runFirmware(const CliOptions& options) {
         shownLines = lines;
         const bool ended = status.phase == tftp::TransferStatus::Phase::Done ||
                            status.phase == tftp::TransferStatus::Phase::Failed;
-        if (ended && (!shown || shown->transfers != status.transfers || shown->phase != status.phase))
+        if (ended &&
+            (!shown || shown->transfers != status.transfers || shown->phase != status.phase))
             std::cout << tftp::firmwareSummary(status)
                       << (status.phase == tftp::TransferStatus::Phase::Done && !f.saveFile.empty()
                               ? ", saved to " + f.saveFile

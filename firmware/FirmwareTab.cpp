@@ -64,15 +64,15 @@ FirmwareTab::FirmwareTab(QWidget* tabSheet, AppContext& ctx)
     : QObject(tabSheet), m_ctx(ctx), m_fileDialog(&platformOpenFileDialog) {
     const QFont boxFont = ui::msSansSerif(19, true);
     const QFont buttonFont = ui::msSansSerif(11, true);
-    QGroupBox* groupBox1 = ui::makeGroupBox(
-        tabSheet, "GroupBox1", QStringLiteral("Upgrade Firmware"), QRect(43, 191, 705, 133),
-        boxFont);
+    QGroupBox* groupBox1 =
+        ui::makeGroupBox(tabSheet, "GroupBox1", QStringLiteral("Upgrade Firmware"),
+                         QRect(43, 191, 705, 133), boxFont);
     m_edit35 = ui::makeEdit(groupBox1, "Edit35", QRect(124, 39, 377, 32), boxFont, Qt::black);
     QPushButton* button5 = ui::makeButton(groupBox1, "Button5", QStringLiteral("Firmware"),
                                           QRect(507, 38, 75, 27), buttonFont);
-    QPushButton* button4 = ui::makeButton(groupBox1, "Button4",
-                                          QStringLiteral("Upgrade de Firmware"),
-                                          QRect(285, 81, 156, 30), buttonFont);
+    QPushButton* button4 =
+        ui::makeButton(groupBox1, "Button4", QStringLiteral("Upgrade de Firmware"),
+                       QRect(285, 81, 156, 30), buttonFont);
     QWidget::setTabOrder(button4, m_edit35);
     QWidget::setTabOrder(m_edit35, button5);
 
@@ -109,9 +109,8 @@ void FirmwareTab::Button4Click() {
     QFile file(output);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     file.close();
-    m_launcher->startDetached(clientProgram(), {QStringLiteral("-i"), ipUpgrade(),
-                                                QStringLiteral("put"), path},
-                              output);
+    m_launcher->startDetached(
+        clientProgram(), {QStringLiteral("-i"), ipUpgrade(), QStringLiteral("put"), path}, output);
 }
 
 void FirmwareTab::Timer4Timer() {

@@ -11,19 +11,15 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
+void check(bool condition) {
+    if (!condition) __builtin_trap();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace zu::proto;
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     // The first byte chooses the piece size, so the same stream is cut in many ways.
     const std::size_t piece = data[0] % 17 + 1;
     const std::span<const uint8_t> stream(data + 1, size - 1);
@@ -39,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         Frame frame;
         for (;;) {
             const auto result = decoder.next(frame);
-            if (result == FrameDecoder::Result::Incomplete)
-                break;
+            if (result == FrameDecoder::Result::Incomplete) break;
             if (result == FrameDecoder::Result::Error) {
                 failed = true;
                 break;
@@ -54,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                 check(helloPayload(*hello)[2] == frame.payload[2]);
             parseWelcome(frame.payload);
             parseRefuse(frame.payload);
-            if (auto v = parseI32(frame.payload))
-                check(i32Payload(*v)[3] == frame.payload[3]);
+            if (auto v = parseI32(frame.payload)) check(i32Payload(*v)[3] == frame.payload[3]);
             parseCursor(frame.payload);
         }
     }
@@ -65,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (failed) {
         // The error sits right after the last good frame: a length of 0 or above the limit.
         check(stream.size() >= reencoded.size() + 2);
-        const std::size_t length = (std::size_t{stream[reencoded.size()]} << 8) | stream[reencoded.size() + 1];
+        const std::size_t length =
+            (std::size_t{stream[reencoded.size()]} << 8) | stream[reencoded.size() + 1];
         check(length == 0 || length > kMaxFrameLength);
     } else {
         check(decoder.pending() == stream.size() - reencoded.size());

@@ -34,15 +34,15 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  define ZUCOMM_CALL __stdcall
-#  if defined(ZUCOMM_BUILDING)
-#    define ZUCOMM_API __declspec(dllexport)
-#  else
-#    define ZUCOMM_API __declspec(dllimport)
-#  endif
+#define ZUCOMM_CALL __stdcall
+#if defined(ZUCOMM_BUILDING)
+#define ZUCOMM_API __declspec(dllexport)
 #else
-#  define ZUCOMM_CALL
-#  define ZUCOMM_API __attribute__((visibility("default")))
+#define ZUCOMM_API __declspec(dllimport)
+#endif
+#else
+#define ZUCOMM_CALL
+#define ZUCOMM_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus

@@ -36,43 +36,33 @@ constexpr TypeRule kRules[] = {
     {FrameType::SendData, "SEND_DATA", false, true, 0, kMaxPayload},
 };
 
-const TypeRule* findRule(uint8_t type)
-{
+const TypeRule* findRule(uint8_t type) {
     for (const auto& rule : kRules) {
-        if (static_cast<uint8_t>(rule.type) == type)
-            return &rule;
+        if (static_cast<uint8_t>(rule.type) == type) return &rule;
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool isKnownType(uint8_t type)
-{
-    return findRule(type) != nullptr;
-}
+bool isKnownType(uint8_t type) { return findRule(type) != nullptr; }
 
-const char* typeName(FrameType type)
-{
+const char* typeName(FrameType type) {
     const TypeRule* rule = findRule(static_cast<uint8_t>(type));
     return rule ? rule->name : "?";
 }
 
-FrameCheck validateFrame(FrameType type, std::size_t payloadSize, Direction from)
-{
+FrameCheck validateFrame(FrameType type, std::size_t payloadSize, Direction from) {
     const TypeRule* rule = findRule(static_cast<uint8_t>(type));
-    if (!rule)
-        return FrameCheck::UnknownType;
+    if (!rule) return FrameCheck::UnknownType;
     const bool allowed = from == Direction::TerminalToHost ? rule->fromTerminal : rule->fromHost;
-    if (!allowed)
-        return FrameCheck::WrongDirection;
+    if (!allowed) return FrameCheck::WrongDirection;
     if (payloadSize < rule->minPayload || payloadSize > rule->maxPayload)
         return FrameCheck::BadSize;
     return FrameCheck::Ok;
 }
 
-void appendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> payload)
-{
+void appendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> payload) {
     if (payload.size() > kMaxPayload)
         throw std::length_error("frame payload longer than 1023 bytes");
     const std::size_t length = payload.size() + 1;
@@ -83,15 +73,13 @@ void appendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
-std::vector<uint8_t> encodeFrame(FrameType type, std::span<const uint8_t> payload)
-{
+std::vector<uint8_t> encodeFrame(FrameType type, std::span<const uint8_t> payload) {
     std::vector<uint8_t> out;
     appendFrame(out, type, payload);
     return out;
 }
 
-void appendSplitFrames(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> bytes)
-{
+void appendSplitFrames(std::vector<uint8_t>& out, FrameType type, std::span<const uint8_t> bytes) {
     if (bytes.empty()) {
         appendFrame(out, type);
         return;

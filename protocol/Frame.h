@@ -10,8 +10,8 @@
 namespace zu::proto {
 
 inline constexpr uint8_t kVersion = 1;
-inline constexpr std::size_t kHeaderSize = 2;           // the length field
-inline constexpr std::size_t kMaxFrameLength = 1024;    // type byte + payload
+inline constexpr std::size_t kHeaderSize = 2;         // the length field
+inline constexpr std::size_t kMaxFrameLength = 1024;  // type byte + payload
 inline constexpr std::size_t kMaxPayload = kMaxFrameLength - 1;
 inline constexpr std::size_t kMaxKeysPerFrame = 255;
 
@@ -62,8 +62,7 @@ const char* typeName(FrameType type);
 
 // Checks the type, its direction and its payload size.
 FrameCheck validateFrame(FrameType type, std::size_t payloadSize, Direction from);
-inline FrameCheck validateFrame(const Frame& frame, Direction from)
-{
+inline FrameCheck validateFrame(const Frame& frame, Direction from) {
     return validateFrame(frame.type, frame.payload.size(), from);
 }
 
@@ -73,8 +72,7 @@ void appendFrame(std::vector<uint8_t>& out, FrameType type, std::span<const uint
 
 // The encoded bytes of one frame.
 std::vector<uint8_t> encodeFrame(FrameType type, std::span<const uint8_t> payload = {});
-inline std::vector<uint8_t> encodeFrame(const Frame& frame)
-{
+inline std::vector<uint8_t> encodeFrame(const Frame& frame) {
     return encodeFrame(frame.type, frame.payload);
 }
 

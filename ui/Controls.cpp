@@ -33,8 +33,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     return label;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QFont& font, const QColor& textColor, const QString& text) {
+QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& geometry, const QFont& font,
+                    const QColor& textColor, const QString& text) {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);

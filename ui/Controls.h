@@ -27,8 +27,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
                   const QFont& font);
 
 // A one-line edit box with the given text colour.
-QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QFont& font, const QColor& textColor, const QString& text = {});
+QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& geometry, const QFont& font,
+                    const QColor& textColor, const QString& text = {});
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
                         const QRect& geometry, const QFont& font);

@@ -1,8 +1,8 @@
 #include "ui/DefaultButton.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace zu::ui {

@@ -1,11 +1,10 @@
 #include "ui/Fonts.h"
 
 #include <QApplication>
-#include <QStyleFactory>
-
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QStyleFactory>
 
 namespace zu::ui {
 namespace {
@@ -61,8 +60,9 @@ QFont msSansSerif(int pixelSize, bool bold) { return pixelFont(kMsSansSerif, pix
 QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixelSize, bold); }
 
 void registerFonts() {
-    const bool realMsSansSerif = hasFamily(kMsSansSerif) ? QFontDatabase::isSmoothlyScalable(kMsSansSerif)
-                                                         : loadScalableMsSansSerif();
+    const bool realMsSansSerif = hasFamily(kMsSansSerif)
+                                     ? QFontDatabase::isSmoothlyScalable(kMsSansSerif)
+                                     : loadScalableMsSansSerif();
     if (!realMsSansSerif) {
         // Windows keeps "MS Sans Serif" as a bitmap face that does not scale; its TrueType twin
         // "Microsoft Sans Serif" has the same widths, so it is drawn as it is. Elsewhere (and
@@ -78,7 +78,8 @@ void registerFonts() {
     }
     if (!hasFamily(kComicSansMs)) {
         if (!hasFamily(QStringLiteral("Comic Neue")))
-            loadFontFiles({QStringLiteral("ComicNeue-Regular.*"), QStringLiteral("ComicNeue-Bold.*")});
+            loadFontFiles(
+                {QStringLiteral("ComicNeue-Regular.*"), QStringLiteral("ComicNeue-Bold.*")});
         QFont::insertSubstitutions(kComicSansMs,
                                    {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
     }

@@ -18,8 +18,9 @@ QFont comicSans(int pixelSize, bool bold = false);
 
 // Makes "MS Sans Serif" and "Comic Sans MS" available. A scalable "MS Sans Serif" file found
 // in the Wine or system font folders is loaded; otherwise Windows' "Microsoft Sans Serif" is
-// used where it exists, and Liberation Sans, drawn slightly condensed, where it does not. Comic Neue stands in for a missing "Comic Sans MS". Pixel sizes hold
-// either way. Call once after QApplication exists, before building windows.
+// used where it exists, and Liberation Sans, drawn slightly condensed, where it does not. Comic
+// Neue stands in for a missing "Comic Sans MS". Pixel sizes hold either way. Call once after
+// QApplication exists, before building windows.
 void registerFonts();
 
 // The application's look: the Fusion style (the same everywhere, and it honours the white

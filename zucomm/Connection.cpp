@@ -1,7 +1,6 @@
 #include "zucomm/Connection.h"
 
 #include <algorithm>
-
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
@@ -15,29 +14,25 @@ Connection::Connection(asio::ip::tcp::socket socket, LinkContext& context, std::
       m_timer(context.io),
       m_context(context),
       m_peerIp(std::move(peerIp)),
-      m_owner(context.nextOwner++)
-{
+      m_owner(context.nextOwner++) {
     ++m_context.connectionsWithoutSlot;
     m_acceptedAt = m_lastReceived = m_lastSent = Clock::now();
 }
 
-void Connection::start()
-{
+void Connection::start() {
     armTimer();
     doRead();
 }
 
 // --- Peer: any thread -------------------------------------------------------------------
 
-void Connection::send(std::vector<uint8_t> frames)
-{
+void Connection::send(std::vector<uint8_t> frames) {
     asio::post(m_context.io, [self = shared_from_this(), frames = std::move(frames)]() mutable {
         self->queue(std::move(frames));
     });
 }
 
-void Connection::closeAfterFlush()
-{
+void Connection::closeAfterFlush() {
     asio::post(m_context.io, [self = shared_from_this()] {
         // The slot is already free: the frames from here on belong to nobody.
         self->m_holdsSlot = false;
@@ -45,25 +40,21 @@ void Connection::closeAfterFlush()
     });
 }
 
-void Connection::drop()
-{
+void Connection::drop() {
     asio::post(m_context.io, [self = shared_from_this()] { self->closeNow(); });
 }
 
 // --- Reading ----------------------------------------------------------------------------
 
-void Connection::doRead()
-{
+void Connection::doRead() {
     m_socket.async_read_some(asio::buffer(m_readBuffer),
                              [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
                                  self->onRead(ec, n);
                              });
 }
 
-void Connection::onRead(const std::error_code& ec, std::size_t n)
-{
-    if (m_state == State::Closed)
-        return;
+void Connection::onRead(const std::error_code& ec, std::size_t n) {
+    if (m_state == State::Closed) return;
     if (ec) {
         closeNow();  // peer closed or reset; a partial frame dies with it
         return;
@@ -77,21 +68,17 @@ void Connection::onRead(const std::error_code& ec, std::size_t n)
     proto::Frame frame;
     for (;;) {
         const auto result = m_decoder.next(frame);
-        if (result == proto::FrameDecoder::Result::Incomplete)
-            break;
+        if (result == proto::FrameDecoder::Result::Incomplete) break;
         if (result == proto::FrameDecoder::Result::Error) {
             closeNow();
             return;
         }
-        if (!handleFrame(frame))
-            break;
+        if (!handleFrame(frame)) break;
     }
-    if (m_state != State::Closed)
-        doRead();
+    if (m_state != State::Closed) doRead();
 }
 
-bool Connection::handleFrame(const proto::Frame& frame)
-{
+bool Connection::handleFrame(const proto::Frame& frame) {
     if (proto::validateFrame(frame, proto::Direction::TerminalToHost) != proto::FrameCheck::Ok) {
         closeNow();
         return false;
@@ -104,22 +91,21 @@ bool Connection::handleFrame(const proto::Frame& frame)
         handleHello(frame);
         return m_state == State::Active;
     }
-    if (m_state != State::Active)
-        return false;
+    if (m_state != State::Active) return false;
 
     SlotTable::Push pushed = SlotTable::Push::Ok;
     switch (frame.type) {
-    case FrameType::Heartbeat:
-        break;
-    case FrameType::Keys:
-        pushed = m_context.table.pushKeys(m_slot, m_owner, frame.payload);
-        break;
-    case FrameType::Data:
-        pushed = m_context.table.pushData(m_slot, m_owner, frame.payload);
-        break;
-    default:  // a second HELLO
-        closeNow();
-        return false;
+        case FrameType::Heartbeat:
+            break;
+        case FrameType::Keys:
+            pushed = m_context.table.pushKeys(m_slot, m_owner, frame.payload);
+            break;
+        case FrameType::Data:
+            pushed = m_context.table.pushData(m_slot, m_owner, frame.payload);
+            break;
+        default:  // a second HELLO
+            closeNow();
+            return false;
     }
     if (pushed == SlotTable::Push::Overflow) {
         closeNow();  // a peer that floods past its queue bound is dropped
@@ -128,8 +114,7 @@ bool Connection::handleFrame(const proto::Frame& frame)
     return true;
 }
 
-void Connection::handleHello(const proto::Frame& frame)
-{
+void Connection::handleHello(const proto::Frame& frame) {
     // Reasons in a fixed order, the first that applies wins. The version comes before the
     // display and keyboard codes: a later version may define codes this one does not know.
     const auto hello = proto::parseHello(frame.payload);
@@ -145,43 +130,40 @@ void Connection::handleHello(const proto::Frame& frame)
         refuse(proto::RefuseReason::BadHello);
         return;
     }
-    auto claim = m_context.table.claim(m_owner, hello->terminal, hello->display, hello->keyboard, m_peerIp,
-                                       shared_from_this());
+    auto claim = m_context.table.claim(m_owner, hello->terminal, hello->display, hello->keyboard,
+                                       m_peerIp, shared_from_this());
     switch (claim.outcome) {
-    case SlotTable::Outcome::Welcome:
-        if (claim.replaced)
-            claim.replaced->drop();
-        leaveUnclaimed();
-        m_state = State::Active;
-        m_holdsSlot = true;
-        m_slot = claim.slot;
-        queue(proto::encodeFrame(FrameType::Welcome, proto::welcomePayload({proto::kVersion, claim.slot})));
-        armTimer();
-        break;
-    case SlotTable::Outcome::NumberHeldElsewhere:
-        refuse(proto::RefuseReason::NumberHeldElsewhere);
-        break;
-    case SlotTable::Outcome::NoFreeSlot:
-        refuse(proto::RefuseReason::NoFreeSlot);
-        break;
-    case SlotTable::Outcome::Closed:
-        closeNow();
-        break;
+        case SlotTable::Outcome::Welcome:
+            if (claim.replaced) claim.replaced->drop();
+            leaveUnclaimed();
+            m_state = State::Active;
+            m_holdsSlot = true;
+            m_slot = claim.slot;
+            queue(proto::encodeFrame(FrameType::Welcome,
+                                     proto::welcomePayload({proto::kVersion, claim.slot})));
+            armTimer();
+            break;
+        case SlotTable::Outcome::NumberHeldElsewhere:
+            refuse(proto::RefuseReason::NumberHeldElsewhere);
+            break;
+        case SlotTable::Outcome::NoFreeSlot:
+            refuse(proto::RefuseReason::NoFreeSlot);
+            break;
+        case SlotTable::Outcome::Closed:
+            closeNow();
+            break;
     }
 }
 
-void Connection::refuse(proto::RefuseReason reason)
-{
+void Connection::refuse(proto::RefuseReason reason) {
     queue(proto::encodeFrame(FrameType::Refuse, proto::refusePayload(reason)));
     beginFlush();
 }
 
 // --- Writing ----------------------------------------------------------------------------
 
-void Connection::queue(std::vector<uint8_t> frames)
-{
-    if (m_state == State::Closed || m_state == State::Lingering || frames.empty())
-        return;
+void Connection::queue(std::vector<uint8_t> frames) {
+    if (m_state == State::Closed || m_state == State::Lingering || frames.empty()) return;
     if (m_queuedBytes > kMaxQueuedOutput) {
         closeNow();  // the peer stopped reading
         return;
@@ -189,20 +171,17 @@ void Connection::queue(std::vector<uint8_t> frames)
     m_queuedBytes += frames.size();
     m_writeQueue.push_back(std::move(frames));
     m_lastSent = Clock::now();
-    if (m_writeQueue.size() == 1)
-        doWrite();
+    if (m_writeQueue.size() == 1) doWrite();
 }
 
-void Connection::doWrite()
-{
-    asio::async_write(m_socket, asio::buffer(m_writeQueue.front()),
-                      [self = shared_from_this()](const std::error_code& ec, std::size_t) { self->onWrite(ec); });
+void Connection::doWrite() {
+    asio::async_write(
+        m_socket, asio::buffer(m_writeQueue.front()),
+        [self = shared_from_this()](const std::error_code& ec, std::size_t) { self->onWrite(ec); });
 }
 
-void Connection::onWrite(const std::error_code& ec)
-{
-    if (m_state == State::Closed)
-        return;
+void Connection::onWrite(const std::error_code& ec) {
+    if (m_state == State::Closed) return;
     if (ec) {
         closeNow();
         return;
@@ -217,8 +196,7 @@ void Connection::onWrite(const std::error_code& ec)
 
 // --- Closing ----------------------------------------------------------------------------
 
-void Connection::beginFlush()
-{
+void Connection::beginFlush() {
     if (m_state == State::Closed || m_state == State::Flushing || m_state == State::Lingering)
         return;
     leaveUnclaimed();
@@ -230,8 +208,7 @@ void Connection::beginFlush()
         armTimer();
 }
 
-void Connection::beginLinger()
-{
+void Connection::beginLinger() {
     // Shutting our side sends FIN after the last frame; closing only once the peer has read
     // it and closed too avoids a reset that could destroy the frames in flight.
     std::error_code ignored;
@@ -241,10 +218,8 @@ void Connection::beginLinger()
     armTimer();
 }
 
-void Connection::closeNow()
-{
-    if (m_state == State::Closed)
-        return;
+void Connection::closeNow() {
+    if (m_state == State::Closed) return;
     m_state = State::Closed;
     leaveUnclaimed();
     if (m_holdsSlot) {
@@ -258,8 +233,7 @@ void Connection::closeNow()
     m_queuedBytes = 0;
 }
 
-void Connection::leaveUnclaimed()
-{
+void Connection::leaveUnclaimed() {
     if (m_unclaimed) {
         m_unclaimed = false;
         --m_context.connectionsWithoutSlot;
@@ -268,67 +242,62 @@ void Connection::leaveUnclaimed()
 
 // --- Deadlines --------------------------------------------------------------------------
 
-Connection::Clock::time_point Connection::nextDeadline() const
-{
+Connection::Clock::time_point Connection::nextDeadline() const {
     const auto& s = m_context.settings;
     switch (m_state) {
-    case State::AwaitingHello:
-        return m_acceptedAt + s.hello;
-    case State::Active:
-        return std::min(m_lastSent + s.heartbeat, m_lastReceived + s.idle());
-    case State::Flushing:
-        return m_closingSince + s.idle();
-    case State::Lingering:
-        return m_closingSince + kLinger;
-    case State::Closed:
-        break;
+        case State::AwaitingHello:
+            return m_acceptedAt + s.hello;
+        case State::Active:
+            return std::min(m_lastSent + s.heartbeat, m_lastReceived + s.idle());
+        case State::Flushing:
+            return m_closingSince + s.idle();
+        case State::Lingering:
+            return m_closingSince + kLinger;
+        case State::Closed:
+            break;
     }
     return Clock::time_point::max();
 }
 
-void Connection::armTimer()
-{
-    if (m_state == State::Closed)
-        return;
+void Connection::armTimer() {
+    if (m_state == State::Closed) return;
     m_timer.expires_at(nextDeadline());
-    m_timer.async_wait([self = shared_from_this()](const std::error_code& ec) { self->onTimer(ec); });
+    m_timer.async_wait(
+        [self = shared_from_this()](const std::error_code& ec) { self->onTimer(ec); });
 }
 
-void Connection::onTimer(const std::error_code& ec)
-{
-    if (ec == asio::error::operation_aborted || m_state == State::Closed)
-        return;
+void Connection::onTimer(const std::error_code& ec) {
+    if (ec == asio::error::operation_aborted || m_state == State::Closed) return;
     const auto now = Clock::now();
     const auto& s = m_context.settings;
     switch (m_state) {
-    case State::AwaitingHello:
-        if (now >= m_acceptedAt + s.hello) {
-            closeNow();  // no hello in time, however slowly bytes trickle in
+        case State::AwaitingHello:
+            if (now >= m_acceptedAt + s.hello) {
+                closeNow();  // no hello in time, however slowly bytes trickle in
+                return;
+            }
+            break;
+        case State::Active:
+            if (now >= m_lastReceived + s.idle()) {
+                closeNow();
+                return;
+            }
+            if (now >= m_lastSent + s.heartbeat) queue(proto::encodeFrame(FrameType::Heartbeat));
+            break;
+        case State::Flushing:
+            if (now >= m_closingSince + s.idle()) {
+                closeNow();
+                return;
+            }
+            break;
+        case State::Lingering:
+            if (now >= m_closingSince + kLinger) {
+                closeNow();
+                return;
+            }
+            break;
+        case State::Closed:
             return;
-        }
-        break;
-    case State::Active:
-        if (now >= m_lastReceived + s.idle()) {
-            closeNow();
-            return;
-        }
-        if (now >= m_lastSent + s.heartbeat)
-            queue(proto::encodeFrame(FrameType::Heartbeat));
-        break;
-    case State::Flushing:
-        if (now >= m_closingSince + s.idle()) {
-            closeNow();
-            return;
-        }
-        break;
-    case State::Lingering:
-        if (now >= m_closingSince + kLinger) {
-            closeNow();
-            return;
-        }
-        break;
-    case State::Closed:
-        return;
     }
     armTimer();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <array>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
 
 #include "protocol/Frame.h"
 #include "protocol/FrameDecoder.h"

@@ -9,45 +9,33 @@
 namespace zu::comm {
 
 Server::Server(SlotTable& table, const Settings& settings)
-    : m_context{m_io, table, settings}, m_acceptor(m_io), m_retryTimer(m_io)
-{
-}
+    : m_context{m_io, table, settings}, m_acceptor(m_io), m_retryTimer(m_io) {}
 
-Server::~Server()
-{
-    stop();
-}
+Server::~Server() { stop(); }
 
-bool Server::bindAndListen(std::error_code& ec)
-{
+bool Server::bindAndListen(std::error_code& ec) {
     const auto address = asio::ip::make_address_v4(m_context.settings.bindAddress, ec);
-    if (ec)
-        return false;
+    if (ec) return false;
     openNotInheritable(m_acceptor, ec);
-    if (ec)
-        return false;
+    if (ec) return false;
 #if defined(_WIN32)
     // Windows' SO_REUSEADDR would let this socket share a port another program listens on
     // (and let others take ours); exclusive use instead. Windows rebinds a port with
     // connections in TIME_WAIT without it.
-    m_acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), ec);
+    m_acceptor.set_option(
+        asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), ec);
 #else
     m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
 #endif
-    if (!ec)
-        m_acceptor.bind(asio::ip::tcp::endpoint(address, m_context.settings.port), ec);
-    if (!ec)
-        m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (!ec)
-        m_acceptor.non_blocking(true, ec);
-    if (ec)
-        return false;
+    if (!ec) m_acceptor.bind(asio::ip::tcp::endpoint(address, m_context.settings.port), ec);
+    if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec) m_acceptor.non_blocking(true, ec);
+    if (ec) return false;
     m_port = m_acceptor.local_endpoint(ec).port();
     return !ec;
 }
 
-bool Server::listen()
-{
+bool Server::listen() {
     std::error_code ec;
     if (!bindAndListen(ec)) {
         std::error_code ignored;
@@ -57,27 +45,22 @@ bool Server::listen()
     return true;
 }
 
-void Server::run()
-{
+void Server::run() {
     waitForConnection();
     m_thread = std::thread([this] { m_io.run(); });
 }
 
-void Server::stop()
-{
+void Server::stop() {
     m_io.stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 #if defined(_WIN32)
 // Windows' completion ports accept directly (AcceptEx): a readiness wait on the listener is
 // not reported there. The new socket is marked not inheritable as soon as it is handed over.
-void Server::waitForConnection()
-{
+void Server::waitForConnection() {
     m_acceptor.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
-        if (ec == asio::error::operation_aborted)
-            return;
+        if (ec == asio::error::operation_aborted) return;
         if (ec) {
             retryLater();
             return;
@@ -88,11 +71,9 @@ void Server::waitForConnection()
     });
 }
 #else
-void Server::waitForConnection()
-{
+void Server::waitForConnection() {
     m_acceptor.async_wait(asio::ip::tcp::acceptor::wait_read, [this](const std::error_code& ec) {
-        if (ec == asio::error::operation_aborted)
-            return;
+        if (ec == asio::error::operation_aborted) return;
         if (!ec)
             acceptReady();
         else
@@ -100,13 +81,11 @@ void Server::waitForConnection()
     });
 }
 
-void Server::acceptReady()
-{
+void Server::acceptReady() {
     for (;;) {
         std::error_code ec;
         asio::ip::tcp::socket socket = acceptNotInheritable(m_acceptor, m_io, ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again)
-            break;
+        if (ec == asio::error::would_block || ec == asio::error::try_again) break;
         if (ec) {
             retryLater();
             return;
@@ -117,18 +96,15 @@ void Server::acceptReady()
 }
 #endif
 
-void Server::retryLater()
-{
+void Server::retryLater() {
     // Out of descriptors or memory: try again a little later instead of spinning.
     m_retryTimer.expires_after(std::chrono::milliseconds(100));
     m_retryTimer.async_wait([this](const std::error_code& wait) {
-        if (!wait)
-            waitForConnection();
+        if (!wait) waitForConnection();
     });
 }
 
-void Server::startConnection(asio::ip::tcp::socket socket)
-{
+void Server::startConnection(asio::ip::tcp::socket socket) {
     std::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
     if (ec || m_context.connectionsWithoutSlot >= kMaxConnectionsWithoutSlot) {
@@ -136,7 +112,8 @@ void Server::startConnection(asio::ip::tcp::socket socket)
         return;
     }
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
-    auto connection = std::make_shared<Connection>(std::move(socket), m_context, remote.address().to_string());
+    auto connection =
+        std::make_shared<Connection>(std::move(socket), m_context, remote.address().to_string());
     connection->start();
 }
 

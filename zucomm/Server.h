@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <system_error>
-#include <thread>
-
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
+#include <cstdint>
+#include <system_error>
+#include <thread>
 
 #include "zucomm/LinkContext.h"
 

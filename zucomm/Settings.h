@@ -15,13 +15,13 @@ struct Settings {
     static constexpr std::chrono::milliseconds kDefaultHeartbeat{2000};
     static constexpr std::chrono::milliseconds kDefaultGrace{2000};
 
-    uint16_t port = kDefaultPort;              // ZUCOMM_PORT, 0 = the system picks one
-    std::string bindAddress = "0.0.0.0";       // ZUCOMM_BIND
-    uint8_t slots = kDefaultSlots;             // ZUCOMM_SLOTS, 1..255
-    std::chrono::milliseconds hello = kDefaultHello;          // ZUCOMM_HELLO_MS
+    uint16_t port = kDefaultPort;                     // ZUCOMM_PORT, 0 = the system picks one
+    std::string bindAddress = "0.0.0.0";              // ZUCOMM_BIND
+    uint8_t slots = kDefaultSlots;                    // ZUCOMM_SLOTS, 1..255
+    std::chrono::milliseconds hello = kDefaultHello;  // ZUCOMM_HELLO_MS
     std::chrono::milliseconds heartbeat = kDefaultHeartbeat;  // ZUCOMM_HEARTBEAT_MS
     // How long keys and bytes of a terminal whose connection ended stay takeable.
-    std::chrono::milliseconds grace = kDefaultGrace;          // ZUCOMM_GRACE_MS, 0..60000
+    std::chrono::milliseconds grace = kDefaultGrace;  // ZUCOMM_GRACE_MS, 0..60000
 
     // A terminal silent for this long is taken as gone.
     std::chrono::milliseconds idle() const { return heartbeat * 3; }

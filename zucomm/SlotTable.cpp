@@ -8,29 +8,22 @@ namespace zu::comm {
 
 namespace {
 
-void setText(unsigned char* out, const void* bytes, std::size_t n)
-{
+void setText(unsigned char* out, const void* bytes, std::size_t n) {
     out[0] = static_cast<unsigned char>(n);
-    if (n > 0)
-        std::memcpy(out + 1, bytes, n);
+    if (n > 0) std::memcpy(out + 1, bytes, n);
 }
 
 template <std::size_t N>
-uint8_t formatDecimal(std::array<char, N>& buffer, unsigned value)
-{
+uint8_t formatDecimal(std::array<char, N>& buffer, unsigned value) {
     const auto result = std::to_chars(buffer.data(), buffer.data() + N, value);
     return static_cast<uint8_t>(result.ptr - buffer.data());
 }
 
 }  // namespace
 
-SlotTable::SlotTable()
-{
-    m_slotOfTerminal.fill(-1);
-}
+SlotTable::SlotTable() { m_slotOfTerminal.fill(-1); }
 
-void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace)
-{
+void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace) {
     std::lock_guard lock(m_mutex);
     m_grace = grace;
     m_slots.clear();
@@ -41,15 +34,13 @@ void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds gra
     m_portLength = formatDecimal(m_port, port);
 }
 
-std::vector<std::shared_ptr<Peer>> SlotTable::close()
-{
+std::vector<std::shared_ptr<Peer>> SlotTable::close() {
     std::vector<std::shared_ptr<Peer>> peers;
     std::vector<Slot> slots;
     {
         std::lock_guard lock(m_mutex);
         for (auto& slot : m_slots) {
-            if (slot.peer)
-                peers.push_back(std::move(slot.peer));
+            if (slot.peer) peers.push_back(std::move(slot.peer));
         }
         slots.swap(m_slots);
         m_slotCount = 0;
@@ -60,14 +51,12 @@ std::vector<std::shared_ptr<Peer>> SlotTable::close()
     return peers;  // the slot buffers are freed here, outside the lock
 }
 
-uint8_t SlotTable::slotCount() const
-{
+uint8_t SlotTable::slotCount() const {
     std::lock_guard lock(m_mutex);
     return m_slotCount;
 }
 
-void SlotTable::ipText(unsigned char* out, uint8_t slot) const
-{
+void SlotTable::ipText(unsigned char* out, uint8_t slot) const {
     std::lock_guard lock(m_mutex);
     if (slot < m_slots.size() && m_slots[slot].used && connected(m_slots[slot]))
         setText(out, m_slots[slot].ip.data(), m_slots[slot].ipLength);
@@ -75,8 +64,7 @@ void SlotTable::ipText(unsigned char* out, uint8_t slot) const
         out[0] = 0;
 }
 
-void SlotTable::idText(unsigned char* out, uint8_t slot)
-{
+void SlotTable::idText(unsigned char* out, uint8_t slot) {
     std::lock_guard lock(m_mutex);
     if (slot < m_slots.size() && heldLocked(slot))
         setText(out, m_slots[slot].id.data(), m_slots[slot].idLength);
@@ -84,14 +72,12 @@ void SlotTable::idText(unsigned char* out, uint8_t slot)
         out[0] = 0;
 }
 
-void SlotTable::portText(unsigned char* out) const
-{
+void SlotTable::portText(unsigned char* out) const {
     std::lock_guard lock(m_mutex);
     setText(out, m_port.data(), m_portLength);
 }
 
-void SlotTable::liveCountText(unsigned char* out) const
-{
+void SlotTable::liveCountText(unsigned char* out) const {
     std::array<char, 4> text{};
     std::size_t live;
     {
@@ -105,8 +91,7 @@ void SlotTable::liveCountText(unsigned char* out) const
     setText(out, text.data(), formatDecimal(text, static_cast<unsigned>(live)));
 }
 
-uint8_t SlotTable::takeKey(uint8_t terminal)
-{
+uint8_t SlotTable::takeKey(uint8_t terminal) {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
     uint8_t key = 0;
@@ -117,8 +102,7 @@ uint8_t SlotTable::takeKey(uint8_t terminal)
     return key;
 }
 
-void SlotTable::takeData(unsigned char* out, uint8_t terminal)
-{
+void SlotTable::takeData(unsigned char* out, uint8_t terminal) {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
     out[0] = 0;
@@ -128,24 +112,20 @@ void SlotTable::takeData(unsigned char* out, uint8_t terminal)
     }
 }
 
-bool SlotTable::sendTo(int32_t terminal, std::vector<uint8_t> frames)
-{
+bool SlotTable::sendTo(int32_t terminal, std::vector<uint8_t> frames) {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
-    if (!slot || !connected(*slot))
-        return false;
+    if (!slot || !connected(*slot)) return false;
     // Handing over under the lock keeps the order of frames from concurrent callers and
     // guarantees that the I/O side is still alive (closing the link takes this lock first).
     slot->peer->send(std::move(frames));
     return true;
 }
 
-bool SlotTable::discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames)
-{
+bool SlotTable::discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames) {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
-    if (!slot)
-        return false;
+    if (!slot) return false;
     slot->data.clear();
     if (!connected(*slot)) {
         freeIfEmptyInGraceLocked(*slot);
@@ -155,25 +135,21 @@ bool SlotTable::discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames
     return true;
 }
 
-bool SlotTable::forget(int32_t terminal)
-{
+bool SlotTable::forget(int32_t terminal) {
     std::lock_guard lock(m_mutex);
     Slot* slot = slotOfLocked(terminal);
-    if (!slot)
-        return false;
-    if (connected(*slot))
-        slot->peer->closeAfterFlush();
+    if (!slot) return false;
+    if (connected(*slot)) slot->peer->closeAfterFlush();
     freeLocked(static_cast<uint8_t>(slot - m_slots.data()));
     return true;
 }
 
-SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t display, uint8_t keyboard,
-                                  std::string_view ip, std::shared_ptr<Peer> peer)
-{
+SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t display,
+                                  uint8_t keyboard, std::string_view ip,
+                                  std::shared_ptr<Peer> peer) {
     Claim result;
     std::lock_guard lock(m_mutex);
-    if (m_slotCount == 0)
-        return result;  // the link is closing
+    if (m_slotCount == 0) return result;  // the link is closing
     Slot* slot = slotOfLocked(terminal);
     if (slot && connected(*slot)) {
         if (std::string_view(slot->ip.data(), slot->ipLength) != ip) {
@@ -213,14 +189,12 @@ SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t disp
     return result;
 }
 
-void SlotTable::release(uint8_t slot, uint64_t owner)
-{
+void SlotTable::release(uint8_t slot, uint64_t owner) {
     const auto now = Clock::now();
     std::shared_ptr<Peer> peer;
     {
         std::lock_guard lock(m_mutex);
-        if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
-            return;
+        if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner) return;
         Slot& s = m_slots[slot];
         peer = std::move(s.peer);  // let go of outside the lock
         --m_live;
@@ -232,44 +206,35 @@ void SlotTable::release(uint8_t slot, uint64_t owner)
     }
 }
 
-SlotTable::Push SlotTable::pushKeys(uint8_t slot, uint64_t owner, std::span<const uint8_t> keys)
-{
+SlotTable::Push SlotTable::pushKeys(uint8_t slot, uint64_t owner, std::span<const uint8_t> keys) {
     std::lock_guard lock(m_mutex);
     if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
         return Push::NotHeld;
     ByteRing& queue = m_slots[slot].keys;
     for (uint8_t key : keys) {
-        if (key == 0)
-            continue;  // 0 means "no key" to the callers
-        if (!queue.push(std::span<const uint8_t>(&key, 1)))
-            return Push::Overflow;
+        if (key == 0) continue;  // 0 means "no key" to the callers
+        if (!queue.push(std::span<const uint8_t>(&key, 1))) return Push::Overflow;
     }
     return Push::Ok;
 }
 
-SlotTable::Push SlotTable::pushData(uint8_t slot, uint64_t owner, std::span<const uint8_t> bytes)
-{
+SlotTable::Push SlotTable::pushData(uint8_t slot, uint64_t owner, std::span<const uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     if (slot >= m_slots.size() || !m_slots[slot].used || m_slots[slot].owner != owner)
         return Push::NotHeld;
     return m_slots[slot].data.push(bytes) ? Push::Ok : Push::Overflow;
 }
 
-SlotTable::Slot* SlotTable::slotOfLocked(int32_t terminal)
-{
-    if (terminal < 0 || terminal > 255)
-        return nullptr;
+SlotTable::Slot* SlotTable::slotOfLocked(int32_t terminal) {
+    if (terminal < 0 || terminal > 255) return nullptr;
     const int16_t index = m_slotOfTerminal[static_cast<std::size_t>(terminal)];
-    if (index < 0 || !heldLocked(static_cast<std::size_t>(index)))
-        return nullptr;
+    if (index < 0 || !heldLocked(static_cast<std::size_t>(index))) return nullptr;
     return &m_slots[static_cast<std::size_t>(index)];
 }
 
-bool SlotTable::heldLocked(std::size_t index)
-{
+bool SlotTable::heldLocked(std::size_t index) {
     Slot& slot = m_slots[index];
-    if (!slot.used)
-        return false;
+    if (!slot.used) return false;
     if (!connected(slot) && Clock::now() >= slot.graceEnd) {
         freeLocked(static_cast<uint8_t>(index));
         return false;
@@ -277,36 +242,29 @@ bool SlotTable::heldLocked(std::size_t index)
     return true;
 }
 
-void SlotTable::freeIfEmptyInGraceLocked(Slot& slot)
-{
+void SlotTable::freeIfEmptyInGraceLocked(Slot& slot) {
     if (!connected(slot) && slot.keys.empty() && slot.data.empty())
         freeLocked(static_cast<uint8_t>(&slot - m_slots.data()));
 }
 
-SlotTable::Slot* SlotTable::slotForNewcomerLocked()
-{
+SlotTable::Slot* SlotTable::slotForNewcomerLocked() {
     Slot* earliestGrace = nullptr;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        if (!heldLocked(i))
-            return &m_slots[i];
-        if (!connected(m_slots[i]) && (!earliestGrace || m_slots[i].graceEnd < earliestGrace->graceEnd))
+        if (!heldLocked(i)) return &m_slots[i];
+        if (!connected(m_slots[i]) &&
+            (!earliestGrace || m_slots[i].graceEnd < earliestGrace->graceEnd))
             earliestGrace = &m_slots[i];
     }
     // Every slot is taken: a terminal that is here goes before keys of one that has left.
-    if (earliestGrace)
-        freeLocked(static_cast<uint8_t>(earliestGrace - m_slots.data()));
+    if (earliestGrace) freeLocked(static_cast<uint8_t>(earliestGrace - m_slots.data()));
     return earliestGrace;
 }
 
-void SlotTable::freeLocked(uint8_t index)
-{
+void SlotTable::freeLocked(uint8_t index) {
     Slot& slot = m_slots[index];
-    if (!slot.used)
-        return;
-    if (m_slotOfTerminal[slot.terminal] == index)
-        m_slotOfTerminal[slot.terminal] = -1;
-    if (connected(slot))
-        --m_live;
+    if (!slot.used) return;
+    if (m_slotOfTerminal[slot.terminal] == index) m_slotOfTerminal[slot.terminal] = -1;
+    if (connected(slot)) --m_live;
     slot.used = false;
     slot.owner = 0;
     slot.peer.reset();

@@ -76,7 +76,7 @@ public:
 
 private:
     struct Slot {
-        bool used = false;  // holds a terminal number: connected, or in grace
+        bool used = false;   // holds a terminal number: connected, or in grace
         uint64_t owner = 0;  // 0 in grace
         Clock::time_point graceEnd;
         uint8_t terminal = 0;

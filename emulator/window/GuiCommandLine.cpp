@@ -19,24 +19,42 @@ struct QtOption {
 // QGuiApplication's and QApplication's options, the xcb platform's and the older X11
 // ones Qt documents; Qt reads each with one dash or two.
 constexpr QtOption kQtOptions[] = {
-    {"platform", QtValue::Next},      {"platformpluginpath", QtValue::Next},
-    {"platformtheme", QtValue::Next}, {"plugin", QtValue::Next},
-    {"qmljsdebugger", QtValue::Joined}, {"qwindowgeometry", QtValue::Next},
-    {"qwindowicon", QtValue::Next},   {"qwindowtitle", QtValue::Next},
-    {"reverse", QtValue::None},       {"session", QtValue::Next},
-    {"display", QtValue::Next},       {"geometry", QtValue::Next},
-    {"title", QtValue::Next},         {"icon", QtValue::Next},
-    {"name", QtValue::Next},          {"visual", QtValue::Next},
-    {"ncols", QtValue::Next},         {"cmap", QtValue::None},
-    {"im", QtValue::Next},            {"inputstyle", QtValue::Next},
-    {"noxim", QtValue::None},         {"nograb", QtValue::None},
-    {"dograb", QtValue::None},        {"sync", QtValue::None},
-    {"style", QtValue::Next},         {"stylesheet", QtValue::Next},
-    {"widgetcount", QtValue::None},   {"fn", QtValue::Next},
-    {"font", QtValue::Next},          {"bg", QtValue::Next},
-    {"background", QtValue::Next},    {"fg", QtValue::Next},
-    {"foreground", QtValue::Next},    {"btn", QtValue::Next},
-    {"button", QtValue::Next},        {"nocrashhandler", QtValue::None},
+    {"platform", QtValue::Next},
+    {"platformpluginpath", QtValue::Next},
+    {"platformtheme", QtValue::Next},
+    {"plugin", QtValue::Next},
+    {"qmljsdebugger", QtValue::Joined},
+    {"qwindowgeometry", QtValue::Next},
+    {"qwindowicon", QtValue::Next},
+    {"qwindowtitle", QtValue::Next},
+    {"reverse", QtValue::None},
+    {"session", QtValue::Next},
+    {"display", QtValue::Next},
+    {"geometry", QtValue::Next},
+    {"title", QtValue::Next},
+    {"icon", QtValue::Next},
+    {"name", QtValue::Next},
+    {"visual", QtValue::Next},
+    {"ncols", QtValue::Next},
+    {"cmap", QtValue::None},
+    {"im", QtValue::Next},
+    {"inputstyle", QtValue::Next},
+    {"noxim", QtValue::None},
+    {"nograb", QtValue::None},
+    {"dograb", QtValue::None},
+    {"sync", QtValue::None},
+    {"style", QtValue::Next},
+    {"stylesheet", QtValue::Next},
+    {"widgetcount", QtValue::None},
+    {"fn", QtValue::Next},
+    {"font", QtValue::Next},
+    {"bg", QtValue::Next},
+    {"background", QtValue::Next},
+    {"fg", QtValue::Next},
+    {"foreground", QtValue::Next},
+    {"btn", QtValue::Next},
+    {"button", QtValue::Next},
+    {"nocrashhandler", QtValue::None},
 };
 
 const QtOption* findQtOption(std::string_view name) {
@@ -50,8 +68,8 @@ const QtOption* findQtOption(std::string_view name) {
 bool readsLikeLcdSize(const std::string& text) {
     const auto x = text.find_first_of("xX");
     auto digits = [](std::string_view part) {
-        return !part.empty() &&
-               std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); });
+        return !part.empty() && std::all_of(part.begin(), part.end(),
+                                            [](unsigned char c) { return std::isdigit(c); });
     };
     return x != std::string::npos && digits(std::string_view(text).substr(0, x)) &&
            digits(std::string_view(text).substr(x + 1));
@@ -72,9 +90,7 @@ SplitArgument splitArgument(std::string_view arg) {
 
 }  // namespace
 
-bool isQtOptionName(std::string_view name) {
-    return findQtOption(name) != nullptr;
-}
+bool isQtOptionName(std::string_view name) { return findQtOption(name) != nullptr; }
 
 size_t qtOptionLength(const std::vector<std::string>& args, size_t index) {
     const std::string& arg = args.at(index);
@@ -89,7 +105,8 @@ size_t qtOptionLength(const std::vector<std::string>& args, size_t index) {
         case QtValue::Joined:
             if (!joined) throw std::invalid_argument("Qt's option " + arg + " needs =VALUE");
             return 1;
-        case QtValue::Next: break;
+        case QtValue::Next:
+            break;
     }
     if (!joined && index + 1 >= args.size()) {
         // A bare --display is most likely the old display-size option.

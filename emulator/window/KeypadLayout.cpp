@@ -37,9 +37,7 @@ RecordKeys recordKeys(const std::string& r) {
     return k;
 }
 
-KeyDef ch(char c) {
-    return {std::string(1, c), static_cast<uint8_t>(c)};
-}
+KeyDef ch(char c) { return {std::string(1, c), static_cast<uint8_t>(c)}; }
 
 KeyDef letter(char upperCase, bool upper) {
     const char c = upper ? upperCase : static_cast<char>(upperCase - 'A' + 'a');
@@ -95,7 +93,8 @@ KeyRows keypadRows(Keyboard keyboard, const std::string& record) {
                     {ch('1'), ch('2'), ch('3'), enter},
                     {{"0", '0', 2}, ch('.')}};
         case Keyboard::Qwerty:
-        case Keyboard::Ps2: return qwerty(k);
+        case Keyboard::Ps2:
+            return qwerty(k);
     }
     return {};
 }
@@ -105,14 +104,24 @@ uint8_t pcKeyCode(int qtKey, const std::string& text, Keyboard keyboard, const s
     uint8_t code = 0;
     switch (qtKey) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: code = kEnter; break;
-        case Qt::Key_Backspace: code = k.backspace; break;
-        case Qt::Key_Delete: code = k.del; break;
+        case Qt::Key_Enter:
+            code = kEnter;
+            break;
+        case Qt::Key_Backspace:
+            code = k.backspace;
+            break;
+        case Qt::Key_Delete:
+            code = k.del;
+            break;
         case Qt::Key_F1:
         case Qt::Key_F2:
         case Qt::Key_F3:
-        case Qt::Key_F4: code = k.f[qtKey - Qt::Key_F1]; break;
-        case Qt::Key_F5: code = k.fn; break;
+        case Qt::Key_F4:
+            code = k.f[qtKey - Qt::Key_F1];
+            break;
+        case Qt::Key_F5:
+            code = k.fn;
+            break;
         default:
             if (text.size() != 1) return 0;
             code = static_cast<uint8_t>(text[0]);

@@ -44,9 +44,7 @@ void LcdDisplay::setSnapshot(LcdSnapshot snapshot) {
     update();
 }
 
-int LcdDisplay::rows() const {
-    return static_cast<int>(m_snapshot.lines.size());
-}
+int LcdDisplay::rows() const { return static_cast<int>(m_snapshot.lines.size()); }
 
 int LcdDisplay::columns() const {
     return m_snapshot.lines.empty() ? 0 : static_cast<int>(m_snapshot.lines.front().size());
@@ -64,16 +62,19 @@ void LcdDisplay::blinkTick() {
 
 bool LcdDisplay::cursorVisible() const {
     switch (m_snapshot.cursor) {
-        case CursorStyle::None: return false;
-        case CursorStyle::Fixed: return true;
-        case CursorStyle::Blinking: return m_blinkOn;
+        case CursorStyle::None:
+            return false;
+        case CursorStyle::Fixed:
+            return true;
+        case CursorStyle::Blinking:
+            return m_blinkOn;
     }
     return false;
 }
 
 QRect LcdDisplay::cellRect(int row, int column) const {
-    return {kMargin + column * (kCellWidth + kGap), kMargin + row * (kCellHeight + kGap), kCellWidth,
-            kCellHeight};
+    return {kMargin + column * (kCellWidth + kGap), kMargin + row * (kCellHeight + kGap),
+            kCellWidth, kCellHeight};
 }
 
 QSize LcdDisplay::sizeHint() const {

@@ -27,9 +27,7 @@ namespace {
 
 constexpr int kPanelLineLimit = 2000;
 
-QString nowText() {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-}
+QString nowText() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")); }
 
 QPlainTextEdit* makeLogView(const QString& name, QWidget* parent) {
     auto* view = new QPlainTextEdit(parent);
@@ -69,8 +67,7 @@ TerminalWindow::TerminalWindow(Terminal& terminal, QWidget* parent)
         std::lock_guard lock(bridge->mutex);
         if (!bridge->window) return;
         QMetaObject::invokeMethod(
-            bridge->window, [window = bridge->window] { window->refresh(); },
-            Qt::QueuedConnection);
+            bridge->window, [window = bridge->window] { window->refresh(); }, Qt::QueuedConnection);
     });
     refresh();
 }
@@ -172,9 +169,7 @@ void TerminalWindow::build() {
     root->addWidget(tabs, 1);
 }
 
-QString TerminalWindow::stateText() const {
-    return m_stateLabel->text();
-}
+QString TerminalWindow::stateText() const { return m_stateLabel->text(); }
 
 void TerminalWindow::refresh() {
     m_bridge->queued = false;
@@ -199,35 +194,42 @@ void TerminalWindow::refresh() {
                                                        : QStringLiteral("desligado"));
     m_serialLabel->setText(m_terminal.serialOpen() ? QStringLiteral("aberta")
                                                    : QStringLiteral("fechada"));
-    m_scaleLabel->setText(QStringLiteral("consultas da balança: %1").arg(m_terminal.scaleQueries()));
+    m_scaleLabel->setText(
+        QStringLiteral("consultas da balança: %1").arg(m_terminal.scaleQueries()));
     refreshPorts();
     refreshRecord();
 }
 
 void TerminalWindow::refreshState() {
     const Terminal& t = m_terminal;
-    const QString where = QStringLiteral("%1:%2")
-                              .arg(QString::fromStdString(t.options().host))
-                              .arg(t.options().port);
+    const QString where =
+        QStringLiteral("%1:%2").arg(QString::fromStdString(t.options().host)).arg(t.options().port);
     QString text;
     switch (t.state()) {
-        case LinkState::Connecting: text = QStringLiteral("Conectando a %1...").arg(where); break;
+        case LinkState::Connecting:
+            text = QStringLiteral("Conectando a %1...").arg(where);
+            break;
         case LinkState::Connected:
             text = QStringLiteral("Conectado no slot %1 (%2)").arg(t.slot()).arg(where);
             break;
-        case LinkState::Rebooting: text = QStringLiteral("Reiniciando (nova configuração)"); break;
+        case LinkState::Rebooting:
+            text = QStringLiteral("Reiniciando (nova configuração)");
+            break;
         case LinkState::Refused:
             text = QStringLiteral("Recusado pelo host (motivo %1), nova tentativa em breve")
                        .arg(t.refuseReason());
             break;
-        case LinkState::Stopped: text = QStringLiteral("Parado"); break;
+        case LinkState::Stopped:
+            text = QStringLiteral("Parado");
+            break;
     }
     m_stateLabel->setText(QStringLiteral("Terminal %1 - %2").arg(t.number()).arg(text));
     m_linkLed->setOn(t.state() == LinkState::Connected);
 }
 
 void TerminalWindow::refreshPorts() {
-    const auto append = [](QPlainTextEdit* view, PortLogFollower& follower, const std::string& log) {
+    const auto append = [](QPlainTextEdit* view, PortLogFollower& follower,
+                           const std::string& log) {
         const std::string added = follower.take(log);
         if (added.empty()) return;
         std::string entry = formatPortEntry(nowText().toStdString(), added);
@@ -317,10 +319,11 @@ void TerminalWindow::refreshFirmware() {
             text = QStringLiteral("Aguardando upload TFTP em %1").arg(m_firmwareWhere);
             break;
         case Phase::Receiving:
-            text = status.announced ? QStringLiteral("Recebendo firmware: %1 de %2 bytes")
-                                          .arg(status.received)
-                                          .arg(*status.announced)
-                                    : QStringLiteral("Recebendo firmware: %1 bytes").arg(status.received);
+            text = status.announced
+                       ? QStringLiteral("Recebendo firmware: %1 de %2 bytes")
+                             .arg(status.received)
+                             .arg(*status.announced)
+                       : QStringLiteral("Recebendo firmware: %1 bytes").arg(status.received);
             break;
         case Phase::Done:
             text = QStringLiteral("Firmware recebido: %1 bytes, CRC-32 %2")
@@ -334,9 +337,7 @@ void TerminalWindow::refreshFirmware() {
     if (m_firmwareLabel->text() != text) m_firmwareLabel->setText(text);
 }
 
-QString TerminalWindow::firmwareText() const {
-    return m_firmwareLabel->text();
-}
+QString TerminalWindow::firmwareText() const { return m_firmwareLabel->text(); }
 
 void TerminalWindow::sendBarcode() {
     const QByteArray code = m_barcodeEdit->text().toLatin1();

@@ -87,11 +87,10 @@ int main(int argc, char** argv) {
             for (const auto& code : options.barcodes) terminal.typeBarcode(code);
             auto window = std::make_unique<TerminalWindow>(terminal);
             if (server && i == 0) {
-                window->setFirmwareSource(
-                    [s = server.get()] { return s->status(); },
-                    QStringLiteral("%1:%2")
-                        .arg(QString::fromStdString(options.firmware.address))
-                        .arg(server->port()));
+                window->setFirmwareSource([s = server.get()] { return s->status(); },
+                                          QStringLiteral("%1:%2")
+                                              .arg(QString::fromStdString(options.firmware.address))
+                                              .arg(server->port()));
                 window->setFirmwareMode(true);
             }
             window->move(40 + 30 * i, 40 + 30 * i);

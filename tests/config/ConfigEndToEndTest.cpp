@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/AppContext.h"
-#include "core/Housekeeping.h"
 #include "config/ConfigTab.h"
 #include "console/InterfacePanel.h"
 #include "console/LinkPanel.h"
+#include "core/AppContext.h"
+#include "core/Housekeeping.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
 #include "tests/support/TestContext.h"
@@ -88,7 +88,7 @@ void ConfigEndToEndTest::initTestCase() {
 
     m_window = std::make_unique<QWidget>();
     m_ctx = std::make_unique<zu::AppContext>(zu::AppContext{m_estado, m_link, m_messages});
-    m_linkPanel = new zu::LinkPanel(m_window.get(), *m_ctx);  // VCon and LBStatus
+    m_linkPanel = new zu::LinkPanel(m_window.get(), *m_ctx);            // VCon and LBStatus
     m_interfacePanel = new zu::InterfacePanel(m_window.get(), *m_ctx);  // the scale's "Testar"
     // Tab 1's controls reach the configuration tab as the main window wires them.
     m_vcon = zu::test::child<QLineEdit>(*m_window, "VCon");

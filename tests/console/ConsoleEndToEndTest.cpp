@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/AppContext.h"
 #include "console/DisplayPanel.h"
 #include "console/InterfacePanel.h"
 #include "console/KeyPanel.h"
+#include "core/AppContext.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
 #include "tests/console/ConsoleTestUtil.h"
@@ -116,7 +116,8 @@ void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
         m_keys->Timer1OnTimer();
         return !memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).isEmpty();
     }));
-    QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")), QStringList{"A - chr(65) - Term.:7"});
+    QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")),
+             QStringList{"A - chr(65) - Term.:7"});
     QTRY_VERIFY(t.displayLines().at(0).starts_with("A"));
 
     // Echo off: listed, not shown.
@@ -126,7 +127,8 @@ void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
         m_keys->Timer1OnTimer();
         return memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).size() == 2;
     }));
-    QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).at(1), QStringLiteral("B - chr(66) - Term.:7"));
+    QCOMPARE(memoLines(zu::test::child<QPlainTextEdit>(*m_window, "MMteclas")).at(1),
+             QStringLiteral("B - chr(66) - Term.:7"));
     QCOMPARE(t.displayLines().at(0).substr(0, 2), std::string("A "));
     QVERIFY(m_messages.boxes.empty());
 }
@@ -212,7 +214,9 @@ void ConsoleEndToEndTest::serialTextWithLineEnd() {
     zu::test::child<QCheckBox>(*m_window, "CBautofeed")->setChecked(true);
     zu::test::child<QLineEdit>(*m_window, "VMsgInterface")->setText(QString::fromUtf8("Peça"));
     zu::test::child<QPushButton>(*m_window, "BtEnviaTxt")->click();
-    const std::string expected = before + "Pe\xe7" "a\r\n";
+    const std::string expected = before +
+                                 "Pe\xe7"
+                                 "a\r\n";
     QTRY_COMPARE(t.serialLog(), expected);
     QTRY_VERIFY(!t.serialOpen());
 }
@@ -239,7 +243,8 @@ void ConsoleEndToEndTest::actuationSwitchesOnAndOff() {
     QTRY_VERIFY(t.actuationOn());
     zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->click();
     QTRY_VERIFY(!t.actuationOn());
-    QCOMPARE(zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->text(), QStringLiteral("Desaciona"));
+    QCOMPARE(zu::test::child<QPushButton>(*m_window, "BtEscreveAciona")->text(),
+             QStringLiteral("Desaciona"));
 }
 
 void ConsoleEndToEndTest::scaleQueryReachesTheScale() {

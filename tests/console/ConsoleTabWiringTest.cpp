@@ -31,8 +31,8 @@ private slots:
 void ConsoleTabWiringTest::tabBuildsEveryPanel() {
     zu::test::TestContext t;
     zu::ConsoleTab tab(&t.window, t.ctx);
-    for (const char* name : {"GBLeDados", "GBDisplay", "GBCursor", "GBEnviaTxt", "GBAciona",
-                             "GBbalaca"}) {
+    for (const char* name :
+         {"GBLeDados", "GBDisplay", "GBCursor", "GBEnviaTxt", "GBAciona", "GBbalaca"}) {
         QVERIFY2(t.window.findChild<QGroupBox*>(name), name);
     }
     // The key list that the main window empties through the tab is the key panel's.

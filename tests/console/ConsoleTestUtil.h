@@ -5,8 +5,8 @@
 #include <QTextBlock>
 
 #include "core/Messages.h"
-#include "tests/support/RecordingMessageSink.h"
 #include "tests/support/FakeLink.h"
+#include "tests/support/RecordingMessageSink.h"
 
 namespace zu::test {
 

@@ -59,46 +59,65 @@ void DisplayPanelTest::posiciona_data() {
     QTest::addColumn<QStringList>("calls");
 
     const QString badVCon = QStringLiteral("E:'' is not a valid integer value.");
-    QTest::newRow("empty line becomes 1 silently") << "" << "40" << "3" << QStringList{}
-                                                   << QStringList{} << "1" << "40"
-                                                   << QStringList{"ZuPosicao(3, 0, 39)"};
-    QTest::newRow("empty column becomes 1 silently") << "2" << "" << "3" << QStringList{}
-                                                     << QStringList{} << "2" << "1"
-                                                     << QStringList{"ZuPosicao(3, 1, 0)"};
-    QTest::newRow("last line, first column") << "8" << "1" << "3" << QStringList{}
-                                             << QStringList{} << "8" << "1"
-                                             << QStringList{"ZuPosicao(3, 7, 0)"};
+    QTest::newRow("empty line becomes 1 silently") << ""
+                                                   << "40"
+                                                   << "3" << QStringList{} << QStringList{} << "1"
+                                                   << "40" << QStringList{"ZuPosicao(3, 0, 39)"};
+    QTest::newRow("empty column becomes 1 silently") << "2"
+                                                     << ""
+                                                     << "3" << QStringList{} << QStringList{} << "2"
+                                                     << "1" << QStringList{"ZuPosicao(3, 1, 0)"};
+    QTest::newRow("last line, first column") << "8"
+                                             << "1"
+                                             << "3" << QStringList{} << QStringList{} << "8"
+                                             << "1" << QStringList{"ZuPosicao(3, 7, 0)"};
     for (const char* line : {"0", "9", "-1"}) {
         QTest::addRow("line %s is reset with its message", line)
-            << line << "5" << "3" << QStringList{"M:" + kLinha} << QStringList{"1/5"} << "1"
+            << line << "5"
+            << "3" << QStringList{"M:" + kLinha} << QStringList{"1/5"} << "1"
             << "5" << QStringList{"ZuPosicao(3, 0, 4)"};
     }
     QTest::newRow("line 9 and column 41: two messages, line first")
-        << "9" << "41" << "3" << QStringList{"M:" + kLinha, "M:" + kColuna}
-        << QStringList{"1/41", "1/1"} << "1" << "1" << QStringList{"ZuPosicao(3, 0, 0)"};
-    QTest::newRow("column 0 is reset") << "1" << "0" << "3" << QStringList{"M:" + kColuna}
-                                       << QStringList{"1/1"} << "1" << "1"
-                                       << QStringList{"ZuPosicao(3, 0, 0)"};
+        << "9"
+        << "41"
+        << "3" << QStringList{"M:" + kLinha, "M:" + kColuna} << QStringList{"1/41", "1/1"} << "1"
+        << "1" << QStringList{"ZuPosicao(3, 0, 0)"};
+    QTest::newRow("column 0 is reset")
+        << "1"
+        << "0"
+        << "3" << QStringList{"M:" + kColuna} << QStringList{"1/1"} << "1"
+        << "1" << QStringList{"ZuPosicao(3, 0, 0)"};
     QTest::newRow("bad line stops before the column")
-        << "abc" << "41" << "3" << QStringList{"E:'abc' is not a valid integer value."}
-        << QStringList{"abc/41"} << "abc" << "41" << QStringList{};
+        << "abc"
+        << "41"
+        << "3" << QStringList{"E:'abc' is not a valid integer value."} << QStringList{"abc/41"}
+        << "abc"
+        << "41" << QStringList{};
     QTest::newRow("bad column stops after the line check")
-        << "9" << "1x" << "3"
-        << QStringList{"M:" + kLinha, "E:'1x' is not a valid integer value."}
-        << QStringList{"1/1x", "1/1x"} << "1" << "1x" << QStringList{};
+        << "9"
+        << "1x"
+        << "3" << QStringList{"M:" + kLinha, "E:'1x' is not a valid integer value."}
+        << QStringList{"1/1x", "1/1x"} << "1"
+        << "1x" << QStringList{};
     QTest::newRow("hexadecimal line is accepted as typed")
-        << "$8" << "40" << "3" << QStringList{} << QStringList{} << "$8" << "40"
-        << QStringList{"ZuPosicao(3, 7, 39)"};
-    QTest::newRow("leading blanks are accepted") << " 2" << " 3" << " 4" << QStringList{}
-                                                 << QStringList{} << " 2" << " 3"
-                                                 << QStringList{"ZuPosicao(4, 1, 2)"};
+        << "$8"
+        << "40"
+        << "3" << QStringList{} << QStringList{} << "$8"
+        << "40" << QStringList{"ZuPosicao(3, 7, 39)"};
+    QTest::newRow("leading blanks are accepted") << " 2"
+                                                 << " 3"
+                                                 << " 4" << QStringList{} << QStringList{} << " 2"
+                                                 << " 3" << QStringList{"ZuPosicao(4, 1, 2)"};
     QTest::newRow("empty VCon after a reset line: message, then the error, nothing sent")
-        << "9" << "1" << "" << QStringList{"M:" + kLinha, badVCon} << QStringList{"1/1", "1/1"}
-        << "1" << "1" << QStringList{};
-    QTest::newRow("bad VCon with valid fields") << "2" << "2" << "x"
-                                                << QStringList{"E:'x' is not a valid integer value."}
-                                                << QStringList{"2/2"} << "2" << "2"
-                                                << QStringList{};
+        << "9"
+        << "1"
+        << "" << QStringList{"M:" + kLinha, badVCon} << QStringList{"1/1", "1/1"} << "1"
+        << "1" << QStringList{};
+    QTest::newRow("bad VCon with valid fields")
+        << "2"
+        << "2"
+        << "x" << QStringList{"E:'x' is not a valid integer value."} << QStringList{"2/2"} << "2"
+        << "2" << QStringList{};
 }
 
 void DisplayPanelTest::posiciona() {
@@ -117,7 +136,8 @@ void DisplayPanelTest::posiciona() {
     p.t.VCon->setText(vcon);
     QStringList seen;
     p.t.messages.whileOpen = [&](const zu::RecordingMessageSink::Box&) {
-        seen << zu::test::child<QLineEdit>(p.t.window, "VLinha")->text() + "/" + zu::test::child<QLineEdit>(p.t.window, "VColuna")->text();
+        seen << zu::test::child<QLineEdit>(p.t.window, "VLinha")->text() + "/" +
+                    zu::test::child<QLineEdit>(p.t.window, "VColuna")->text();
     };
 
     zu::test::child<QPushButton>(p.t.window, "BtPosiciona")->click();
@@ -146,18 +166,22 @@ void DisplayPanelTest::enviaDisplay_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QStringList>("boxes");
 
-    QTest::newRow("text as typed") << "3" << "  Teste Envio Dado "
-                                   << QStringList{"ZuExibirTexto(3, \"  Teste Envio Dado \")"}
-                                   << QStringList{};
-    QTest::newRow("empty text is still sent") << "3" << "" << QStringList{"ZuExibirTexto(3, \"\")"}
-                                              << QStringList{};
-    QTest::newRow("Windows-1252 bytes") << "$0A" << QString::fromUtf8("ação€")
-                                        << QStringList{"ZuExibirTexto(10, \"a\\xe7\\xe3o\\x80\")"}
-                                        << QStringList{};
-    QTest::newRow("bad VCon sends nothing") << "x" << "abc" << QStringList{}
-                                            << QStringList{"E:'x' is not a valid integer value."};
-    QTest::newRow("empty VCon sends nothing") << "" << "abc" << QStringList{}
-                                              << QStringList{"E:'' is not a valid integer value."};
+    QTest::newRow("text as typed")
+        << "3"
+        << "  Teste Envio Dado " << QStringList{"ZuExibirTexto(3, \"  Teste Envio Dado \")"}
+        << QStringList{};
+    QTest::newRow("empty text is still sent")
+        << "3"
+        << "" << QStringList{"ZuExibirTexto(3, \"\")"} << QStringList{};
+    QTest::newRow("Windows-1252 bytes")
+        << "$0A" << QString::fromUtf8("ação€")
+        << QStringList{"ZuExibirTexto(10, \"a\\xe7\\xe3o\\x80\")"} << QStringList{};
+    QTest::newRow("bad VCon sends nothing")
+        << "x"
+        << "abc" << QStringList{} << QStringList{"E:'x' is not a valid integer value."};
+    QTest::newRow("empty VCon sends nothing")
+        << ""
+        << "abc" << QStringList{} << QStringList{"E:'' is not a valid integer value."};
 }
 
 void DisplayPanelTest::enviaDisplay() {
@@ -180,8 +204,8 @@ void DisplayPanelTest::limpaDisplay_data() {
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QStringList>("boxes");
     QTest::newRow("clears terminal 7") << "7" << QStringList{"ZuApagarTela(7)"} << QStringList{};
-    QTest::newRow("bad VCon sends nothing") << "7 " << QStringList{}
-                                            << QStringList{"E:'7 ' is not a valid integer value."};
+    QTest::newRow("bad VCon sends nothing")
+        << "7 " << QStringList{} << QStringList{"E:'7 ' is not a valid integer value."};
 }
 
 void DisplayPanelTest::limpaDisplay() {
@@ -228,12 +252,18 @@ void DisplayPanelTest::controlsAsBuilt() {
         if (auto* b = qobject_cast<QPushButton*>(widget)) text = b->text();
         QCOMPARE(text, e.text);
     }
-    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->font().family(), QStringLiteral("Comic Sans MS"));
-    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->palette().color(QPalette::Text), QColor(Qt::red));
-    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VDadoDisplay")->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->font().family(),
+             QStringLiteral("Comic Sans MS"));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VLinha")->palette().color(QPalette::Text),
+             QColor(Qt::red));
+    QCOMPARE(
+        zu::test::child<QLineEdit>(p.t.window, "VDadoDisplay")->palette().color(QPalette::Text),
+        QColor(Qt::red));
     // Focus order inside "Cursor ": Posiciona, then column, then line.
-    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtPosiciona")->nextInFocusChain(), zu::test::child<QLineEdit>(p.t.window, "VColuna"));
-    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VColuna")->nextInFocusChain(), zu::test::child<QLineEdit>(p.t.window, "VLinha"));
+    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtPosiciona")->nextInFocusChain(),
+             zu::test::child<QLineEdit>(p.t.window, "VColuna"));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VColuna")->nextInFocusChain(),
+             zu::test::child<QLineEdit>(p.t.window, "VLinha"));
 }
 
 QTEST_MAIN(DisplayPanelTest)

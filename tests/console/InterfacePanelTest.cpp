@@ -57,9 +57,10 @@ void InterfacePanelTest::enviaTxt_data() {
     QTest::newRow("serial without CR+LF")
         << 0 << "AB" << false << QStringList{kOpen, "ZuSerial(3, \"AB\", 2)", kClose};
     QTest::newRow("serial, empty message, CR+LF")
-        << 0 << "" << true << QStringList{kOpen, "ZuSerial(3, \"\", 0)", kClose, kOpen, kCR, kLF, kClose};
-    QTest::newRow("serial, empty message") << 0 << "" << false
-                                           << QStringList{kOpen, "ZuSerial(3, \"\", 0)", kClose};
+        << 0 << "" << true
+        << QStringList{kOpen, "ZuSerial(3, \"\", 0)", kClose, kOpen, kCR, kLF, kClose};
+    QTest::newRow("serial, empty message")
+        << 0 << "" << false << QStringList{kOpen, "ZuSerial(3, \"\", 0)", kClose};
     QTest::newRow("serial, c cedilla is byte 231")
         << 0 << QString::fromUtf8("aç") << false
         << QStringList{kOpen, "ZuSerial(3, \"a\\xe7\", 2)", kClose};
@@ -82,7 +83,8 @@ void InterfacePanelTest::enviaTxt() {
     Panel p;
     // Select the item as the user does, by clicking its radio button.
     zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(interface)->click();
-    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->itemIndex(), interface);
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->itemIndex(),
+             interface);
     zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->setText(message);
     zu::test::child<QCheckBox>(p.t.window, "CBautofeed")->setChecked(crlf);
 
@@ -95,9 +97,12 @@ void InterfacePanelTest::enviaTxt() {
 void InterfacePanelTest::actuationCaptionsAndCodes() {
     Panel p;
     QStringList captionAtSend;
-    p.t.link.onCall([&](const zu::LinkCall&) { captionAtSend << zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(); });
+    p.t.link.onCall([&](const zu::LinkCall&) {
+        captionAtSend << zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text();
+    });
 
-    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(), QStringLiteral("Testar"));
+    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(),
+             QStringLiteral("Testar"));
     QStringList captions;
     for (int press = 0; press < 3; ++press) {
         zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->click();
@@ -124,7 +129,8 @@ void InterfacePanelTest::actuationWithBadVConChangesNothing() {
 
     zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->click();
 
-    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(), QStringLiteral("Teste Aciona"));
+    QCOMPARE(zu::test::child<QPushButton>(p.t.window, "BtEscreveAciona")->text(),
+             QStringLiteral("Teste Aciona"));
     QVERIFY(p.t.link.calls().empty());
     QCOMPARE(boxStrings(p.t.messages), QStringList{"E:'' is not a valid integer value."});
 }
@@ -188,12 +194,17 @@ void InterfacePanelTest::controlsAsBuilt() {
     }
     QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->count(), 2);
     QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->columns(), 3);
-    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(0)->text(), QStringLiteral("Serial"));
-    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(1)->text(), QStringLiteral("Paralela"));
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(0)->text(),
+             QStringLiteral("Serial"));
+    QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->item(1)->text(),
+             QStringLiteral("Paralela"));
     QCOMPARE(zu::test::child<zu::ui::RadioGroup>(p.t.window, "RGInterface")->itemIndex(), 0);
     QVERIFY(zu::test::child<QCheckBox>(p.t.window, "CBautofeed")->isChecked());
-    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->font().family(), QStringLiteral("Comic Sans MS"));
-    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->font().family(),
+             QStringLiteral("Comic Sans MS"));
+    QCOMPARE(
+        zu::test::child<QLineEdit>(p.t.window, "VMsgInterface")->palette().color(QPalette::Text),
+        QColor(Qt::red));
 }
 
 QTEST_MAIN(InterfacePanelTest)

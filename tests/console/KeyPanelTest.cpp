@@ -115,12 +115,11 @@ void KeyPanelTest::pollTick_data() {
          {"ZuIDInfo(0)", "ZuGet(16)", "ZuExibirCaracter(16, 97)", "ZuIDInfo(1)", "ZuGet(255)",
           "ZuExibirCaracter(255, 122)"},
          {"a - chr(97) - Term.:$10", "z - chr(122) - Term.:-1"}});
-    row("echo off lists without sending",
-        {{"7", "9"},
-         {{7, {65}}, {9, {66}}},
-         false,
-         {"ZuIDInfo(0)", "ZuGet(7)", "ZuIDInfo(1)", "ZuGet(9)"},
-         {"A - chr(65) - Term.:7", "B - chr(66) - Term.:9"}});
+    row("echo off lists without sending", {{"7", "9"},
+                                           {{7, {65}}, {9, {66}}},
+                                           false,
+                                           {"ZuIDInfo(0)", "ZuGet(7)", "ZuIDInfo(1)", "ZuGet(9)"},
+                                           {"A - chr(65) - Term.:7", "B - chr(66) - Term.:9"}});
     row("key 0 gives no line and no echo",
         {{"7"}, {{7, {0}}}, true, {"ZuIDInfo(0)", "ZuGet(7)"}, {}});
     row("codes above 127 show as Windows-1252",
@@ -129,7 +128,8 @@ void KeyPanelTest::pollTick_data() {
          true,
          {"ZuIDInfo(0)", "ZuGet(7)", "ZuExibirCaracter(7, 231)", "ZuIDInfo(1)", "ZuGet(8)",
           "ZuExibirCaracter(8, 128)"},
-         {QString::fromUtf8("ç - chr(231) - Term.:7"), QString::fromUtf8("€ - chr(128) - Term.:8")}});
+         {QString::fromUtf8("ç - chr(231) - Term.:7"),
+          QString::fromUtf8("€ - chr(128) - Term.:8")}});
 }
 
 void KeyPanelTest::pollTick() {
@@ -169,8 +169,8 @@ void KeyPanelTest::oneKeyPerSlotPerTick() {
     p.tick();
     p.tick();
     p.tick();  // nothing left: no fourth line
-    QCOMPARE(memoLines(p.list()),
-             (QStringList{"A - chr(65) - Term.:7", "B - chr(66) - Term.:7", "C - chr(67) - Term.:7"}));
+    QCOMPARE(memoLines(p.list()), (QStringList{"A - chr(65) - Term.:7", "B - chr(66) - Term.:7",
+                                               "C - chr(67) - Term.:7"}));
     QCOMPARE(p.t.link.calls("ZuGet").size(), size_t{4});
 }
 
@@ -208,8 +208,7 @@ void KeyPanelTest::numberBeyond32BitsFails() {
     Poll p({"4294967297"});
     p.tick();
     QCOMPARE(callStrings(p.t.link), QStringList{"ZuIDInfo(0)"});
-    QCOMPARE(boxStrings(p.t.messages),
-             QStringList{"E:'4294967297' is not a valid integer value."});
+    QCOMPARE(boxStrings(p.t.messages), QStringList{"E:'4294967297' is not a valid integer value."});
 }
 
 void KeyPanelTest::errorBoxesDoNotPileUp() {
@@ -237,8 +236,7 @@ void KeyPanelTest::errorBoxesDoNotPileUp() {
     p.t.messages.whileOpen = nullptr;
     p.tick();
     QCOMPARE(p.t.messages.boxes.size(), size_t{2});
-    QCOMPARE(memoLines(p.list()),
-             (QStringList{"A - chr(65) - Term.:4", "B - chr(66) - Term.:4"}));
+    QCOMPARE(memoLines(p.list()), (QStringList{"A - chr(65) - Term.:4", "B - chr(66) - Term.:4"}));
 }
 
 void KeyPanelTest::ticksDuringAnotherHandlersBoxStillPoll() {

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 
 #include "core/EstadoGeral.h"
 #include "core/Guard.h"
@@ -14,9 +14,9 @@
 #include "core/IntConv.h"
 #include "core/KeyListLine.h"
 #include "core/Messages.h"
-#include "tests/support/RecordingMessageSink.h"
 #include "core/UserError.h"
 #include "core/Win1252.h"
+#include "tests/support/RecordingMessageSink.h"
 
 namespace zu {
 namespace {
@@ -52,12 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         // failures
         ConvCase{"", std::nullopt}, ConvCase{"   ", std::nullopt}, ConvCase{"$", std::nullopt},
         ConvCase{"-", std::nullopt}, ConvCase{"+", std::nullopt}, ConvCase{"0x", std::nullopt},
-        ConvCase{"-$", std::nullopt}, ConvCase{"12 ", std::nullopt},
-        ConvCase{"1.5", std::nullopt}, ConvCase{"- 5", std::nullopt},
-        ConvCase{"\t5", std::nullopt}, ConvCase{"+-5", std::nullopt},
-        ConvCase{"$1g", std::nullopt}, ConvCase{"1f", std::nullopt},
-        ConvCase{"abc", std::nullopt}, ConvCase{"5-", std::nullopt},
-        ConvCase{"0$1", std::nullopt}));
+        ConvCase{"-$", std::nullopt}, ConvCase{"12 ", std::nullopt}, ConvCase{"1.5", std::nullopt},
+        ConvCase{"- 5", std::nullopt}, ConvCase{"\t5", std::nullopt}, ConvCase{"+-5", std::nullopt},
+        ConvCase{"$1g", std::nullopt}, ConvCase{"1f", std::nullopt}, ConvCase{"abc", std::nullopt},
+        ConvCase{"5-", std::nullopt}, ConvCase{"0$1", std::nullopt}));
 
 TEST(ConversionErrorTest, ErrorBoxShowsTheWholeTextWithAFullStop) {
     try {
@@ -105,10 +103,13 @@ TEST(WireTest, ATickWhileItsOwnErrorBoxIsOpenRunsOrIsSkipped) {
         QTimer timer;
         QObject context;
         int runs = 0;
-        wire(&timer, &QTimer::timeout, &context, sink, [&] {
-            ++runs;
-            StrToInt(QStringLiteral("x"));
-        }, choice);
+        wire(
+            &timer, &QTimer::timeout, &context, sink,
+            [&] {
+                ++runs;
+                StrToInt(QStringLiteral("x"));
+            },
+            choice);
         auto tick = [&] { QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection); };
         int boxesOpen = 0;
         sink.whileOpen = [&](const RecordingMessageSink::Box&) {
@@ -163,9 +164,9 @@ TEST(KeyListLineTest, ShowsTheKeyItsCodeAndTheTerminalText) {
 TEST(FullStopRuleTest, AddsAStopOnlyAfterCharactersAboveTheStop) {
     EXPECT_EQ(errorBoxText(QStringLiteral("abc")), QStringLiteral("abc."));
     EXPECT_EQ(errorBoxText(QStringLiteral("done.")), QStringLiteral("done."));
-    EXPECT_EQ(errorBoxText(QStringLiteral("x/")), QStringLiteral("x/."));        // '/' is 47
-    EXPECT_EQ(errorBoxText(QStringLiteral("(a)")), QStringLiteral("(a)"));       // ')' is 41
-    EXPECT_EQ(errorBoxText(QStringLiteral("a-")), QStringLiteral("a-"));         // '-' is 45
+    EXPECT_EQ(errorBoxText(QStringLiteral("x/")), QStringLiteral("x/."));   // '/' is 47
+    EXPECT_EQ(errorBoxText(QStringLiteral("(a)")), QStringLiteral("(a)"));  // ')' is 41
+    EXPECT_EQ(errorBoxText(QStringLiteral("a-")), QStringLiteral("a-"));    // '-' is 45
     EXPECT_EQ(errorBoxText(QStringLiteral("falhou!")), QStringLiteral("falhou!"));
     EXPECT_EQ(errorBoxText(QStringLiteral("ação")), QStringLiteral("ação."));
     EXPECT_EQ(errorBoxText(QString()), QString());

@@ -8,10 +8,10 @@
 #include <memory>
 #include <thread>
 
+#include "core/ConfigRequest.h"
 #include "core/EstadoGeral.h"
 #include "core/IntConv.h"
 #include "core/UserError.h"
-#include "core/ConfigRequest.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/WaitUntil.h"
 
@@ -202,7 +202,8 @@ TEST_F(ReaderTest, ShortReplyTimesOutAndTheReaderEnds) {
     estado.RespostaCompleta.store(true);  // left over from an earlier request
     replyOnRequest(5, {bytesOf(181, 's')});
     ReaderThreadsLink watched(link);
-    EXPECT_FALSE(requestConfiguration(estado, watched, [] { return StrToInt("5"); }, 50ms));
+    EXPECT_FALSE(requestConfiguration(
+        estado, watched, [] { return StrToInt("5"); }, 50ms));
 
     EXPECT_FALSE(estado.LeituraAtiva.load());
     EXPECT_EQ(estado.BufResposta.count(), 181);

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "core/Messages.h"
-#include "core/UserError.h"
 #include "core/ConfigFields.h"
 #include "core/FieldCodec.h"
+#include "core/Messages.h"
 #include "core/RegConfig.h"
+#include "core/UserError.h"
 
 namespace zu {
 namespace {

@@ -7,11 +7,12 @@ namespace zu::emu {
 namespace {
 
 TEST(CliOptions, ParsesEveryOption) {
-    const auto o = parseCli({"--host", "10.0.0.5", "--port=1234", "--number", "200", "--count",
-                             "56", "--lcd", "20x4", "--keyboard", "qwerty", "--heartbeat",
-                             "500", "--type", "12", "--type=3", "--barcode", "789", "--stdin",
-                             "--exit-at-eof", "--print", "every=250", "--status", "--weight",
-                             " 2.000kg", "--duration", "1000"});
+    const auto o = parseCli(
+        {"--host",   "10.0.0.5",      "--port=1234", "--number",   "200",       "--count",
+         "56",       "--lcd",         "20x4",        "--keyboard", "qwerty",    "--heartbeat",
+         "500",      "--type",        "12",          "--type=3",   "--barcode", "789",
+         "--stdin",  "--exit-at-eof", "--print",     "every=250",  "--status",  "--weight",
+         " 2.000kg", "--duration",    "1000"});
     EXPECT_EQ(o.terminal.host, "10.0.0.5");
     EXPECT_EQ(o.terminal.port, 1234);
     EXPECT_EQ(o.terminal.number, 200);
@@ -32,11 +33,20 @@ TEST(CliOptions, ParsesEveryOption) {
 
 TEST(CliOptions, RejectsBadInputWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "0"},        {"--port", "65536"},     {"--port", "12x"},
-        {"--number", "256"},    {"--number", "250", "--count", "7"},
-        {"--lcd", "16x4"},      {"--keyboard", "dvorak"}, {"--bogus"},
-        {"--display", "20x4"},  {"-display", ":0"},       {"-h=1"},
-        {"--type"},             {"--exit-at-eof"},       {"--print", "sometimes"},
+        {"--port", "0"},
+        {"--port", "65536"},
+        {"--port", "12x"},
+        {"--number", "256"},
+        {"--number", "250", "--count", "7"},
+        {"--lcd", "16x4"},
+        {"--keyboard", "dvorak"},
+        {"--bogus"},
+        {"--display", "20x4"},
+        {"-display", ":0"},
+        {"-h=1"},
+        {"--type"},
+        {"--exit-at-eof"},
+        {"--print", "sometimes"},
         {"--status=yes"},
     };
     for (const auto& args : cases) EXPECT_THROW(parseCli(args), std::invalid_argument) << args[0];

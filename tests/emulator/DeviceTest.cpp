@@ -30,9 +30,7 @@ std::vector<proto::Frame> decode(const std::vector<uint8_t>& bytes) {
     return frames;
 }
 
-std::string text(const std::vector<uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class DeviceTest : public ::testing::Test {
 protected:
@@ -66,8 +64,8 @@ TEST_F(DeviceTest, ActuationFollowsCodes51And48Only) {
         int32_t code;
         bool on;
     };
-    const Step steps[] = {{51, true}, {0, true}, {49, true}, {-51, true}, {48, false},
-                          {48, false}, {'3' + 256, false}, {51, true}, {52, true}, {48, false}};
+    const Step steps[] = {{51, true},  {0, true},          {49, true}, {-51, true}, {48, false},
+                          {48, false}, {'3' + 256, false}, {51, true}, {52, true},  {48, false}};
     for (const auto& s : steps) {
         send(i32Frame(FrameType::Actuate, s.code));
         EXPECT_EQ(device.actuationOn(), s.on) << "after code " << s.code;
@@ -153,10 +151,11 @@ TEST_P(DefaultRecord, FollowsTheOptionsAndTheLayout) {
     EXPECT_EQ(record::keyboardOf(r), o.keyboard);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DefaultRecord,
-                         ::testing::Values(DefaultRecordCase{Display::D16x2, Keyboard::Keys16, 1001},
-                                           DefaultRecordCase{Display::D40x2, Keyboard::Qwerty, 1},
-                                           DefaultRecordCase{Display::D20x4, Keyboard::Ps2, 65535}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DefaultRecord,
+    ::testing::Values(DefaultRecordCase{Display::D16x2, Keyboard::Keys16, 1001},
+                      DefaultRecordCase{Display::D40x2, Keyboard::Qwerty, 1},
+                      DefaultRecordCase{Display::D20x4, Keyboard::Ps2, 65535}));
 
 TEST(DefaultRecord, PortBytesMatchTheLayoutExample) {
     const std::string r = record::makeDefault(TerminalOptions{});
@@ -186,8 +185,8 @@ TEST(DeviceConfig, AGivenRecordIsSentAsGiven) {
 
 TEST_F(DeviceTest, AnnouncedWriteIsAppliedAndAsksForAReboot) {
     std::string written = record::makeDefault(options);
-    written[0] = 3;            // QWERTY
-    written[1] = 2;            // 20x4
+    written[0] = 3;                      // QWERTY
+    written[1] = 2;                      // 20x4
     written += std::string(10, '\x7F');  // 193 bytes
     send(i32Frame(FrameType::SerialOpen, 0));
     send(i32Frame(FrameType::Actuate, 51));

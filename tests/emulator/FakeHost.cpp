@@ -66,46 +66,45 @@ void FakeHost::accept() {
 }
 
 void FakeHost::read(const std::shared_ptr<Peer>& peer) {
-    peer->socket.async_read_some(
-        asio::buffer(peer->buffer), [this, peer](const std::error_code& error, size_t n) {
-            if (error) {
-                std::lock_guard lock(m_mutex);
-                peer->ended = true;
-                return;
-            }
-            peer->decoder.feed(std::span<const uint8_t>(peer->buffer.data(), n));
-            std::vector<uint8_t> answer;
-            bool closeAfter = false;
-            {
-                std::lock_guard lock(m_mutex);
-                peer->bytes.insert(peer->bytes.end(), peer->buffer.begin(),
-                                   peer->buffer.begin() + n);
-                proto::Frame frame;
-                proto::FrameDecoder::Result result;
-                while ((result = peer->decoder.next(frame)) ==
-                       proto::FrameDecoder::Result::Complete) {
-                    peer->frames.push_back(frame);
-                    if (frame.type != proto::FrameType::Hello) continue;
-                    if (m_answer == Answer::Welcome) {
-                        const auto p = proto::welcomePayload({1, uint8_t(m_answerValue)});
-                        proto::appendFrame(answer, proto::FrameType::Welcome, p);
-                    } else if (m_answer == Answer::Refuse) {
-                        const auto p = proto::refusePayload(proto::RefuseReason(m_answerValue));
-                        proto::appendFrame(answer, proto::FrameType::Refuse, p);
-                        closeAfter = true;
-                    }
+    peer->socket.async_read_some(asio::buffer(peer->buffer), [this, peer](
+                                                                 const std::error_code& error,
+                                                                 size_t n) {
+        if (error) {
+            std::lock_guard lock(m_mutex);
+            peer->ended = true;
+            return;
+        }
+        peer->decoder.feed(std::span<const uint8_t>(peer->buffer.data(), n));
+        std::vector<uint8_t> answer;
+        bool closeAfter = false;
+        {
+            std::lock_guard lock(m_mutex);
+            peer->bytes.insert(peer->bytes.end(), peer->buffer.begin(), peer->buffer.begin() + n);
+            proto::Frame frame;
+            proto::FrameDecoder::Result result;
+            while ((result = peer->decoder.next(frame)) == proto::FrameDecoder::Result::Complete) {
+                peer->frames.push_back(frame);
+                if (frame.type != proto::FrameType::Hello) continue;
+                if (m_answer == Answer::Welcome) {
+                    const auto p = proto::welcomePayload({1, uint8_t(m_answerValue)});
+                    proto::appendFrame(answer, proto::FrameType::Welcome, p);
+                } else if (m_answer == Answer::Refuse) {
+                    const auto p = proto::refusePayload(proto::RefuseReason(m_answerValue));
+                    proto::appendFrame(answer, proto::FrameType::Refuse, p);
+                    closeAfter = true;
                 }
-                if (result == proto::FrameDecoder::Result::Error) peer->ended = true;
             }
-            // Small writes on the I/O thread, in order with later sends and closes.
-            std::error_code ignored;
-            if (!answer.empty()) asio::write(peer->socket, asio::buffer(answer), ignored);
-            if (closeAfter) {
-                peer->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-                peer->socket.close(ignored);
-            }
-            read(peer);
-        });
+            if (result == proto::FrameDecoder::Result::Error) peer->ended = true;
+        }
+        // Small writes on the I/O thread, in order with later sends and closes.
+        std::error_code ignored;
+        if (!answer.empty()) asio::write(peer->socket, asio::buffer(answer), ignored);
+        if (closeAfter) {
+            peer->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+            peer->socket.close(ignored);
+        }
+        read(peer);
+    });
 }
 
 std::shared_ptr<FakeHost::Peer> FakeHost::peer(int connection) const {

@@ -2,10 +2,9 @@
 
 // A standard header first, so Asio's configuration sees the library's features and
 // every file picks the same allocator.
-#include <cstddef>
-
 #include <asio.hpp>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>

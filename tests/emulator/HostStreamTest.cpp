@@ -10,9 +10,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using proto::FrameType;
 
-Bytes hex(std::initializer_list<int> values) {
-    return Bytes(values.begin(), values.end());
-}
+Bytes hex(std::initializer_list<int> values) { return Bytes(values.begin(), values.end()); }
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());

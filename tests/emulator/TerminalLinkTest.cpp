@@ -14,9 +14,7 @@ using proto::FrameType;
 using test::FakeHost;
 using zu::test::waitUntil;
 
-std::vector<uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -90,8 +88,8 @@ TEST_F(LinkTest, KeysGoAsFramesAndABarcodeAsOneBurst) {
     std::vector<std::vector<uint8_t>> keys;
     for (const auto& f : host.frames(0))
         if (f.type == FrameType::Keys) keys.push_back(f.payload);
-    EXPECT_EQ(keys, (std::vector<std::vector<uint8_t>>{
-                        bytesOf("1"), bytesOf("7891234567890"), {13}}));
+    EXPECT_EQ(keys,
+              (std::vector<std::vector<uint8_t>>{bytesOf("1"), bytesOf("7891234567890"), {13}}));
 }
 
 TEST_F(LinkTest, DropsASilentHostAndDialsAgain) {

@@ -75,10 +75,13 @@ inline Reply readReply(const Bytes& d) {
         std::vector<std::string> parts;
         std::string part;
         for (size_t i = 2; i < d.size(); ++i) {
-            if (d[i] == 0) parts.push_back(std::exchange(part, {}));
-            else part += static_cast<char>(d[i]);
+            if (d[i] == 0)
+                parts.push_back(std::exchange(part, {}));
+            else
+                part += static_cast<char>(d[i]);
         }
-        for (size_t i = 0; i + 1 < parts.size(); i += 2) r.options.emplace_back(parts[i], parts[i + 1]);
+        for (size_t i = 0; i + 1 < parts.size(); i += 2)
+            r.options.emplace_back(parts[i], parts[i + 1]);
         return r;
     }
     if (d.size() >= 4) r.number = static_cast<uint16_t>(d[2] << 8 | d[3]);

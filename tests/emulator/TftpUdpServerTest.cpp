@@ -132,8 +132,8 @@ TEST_F(UdpServer, TakesUploadsWithEachOptionOnOrOffAndKeepsIdenticalBytes) {
 }
 
 TEST_F(UdpServer, RollsOverBlockNumbersAndWritesOnlyTheFileNamedOnItsCommandLine) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zuemu-tftp-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zuemu-tftp-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto target = dir / "image.bin";

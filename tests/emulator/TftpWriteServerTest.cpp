@@ -89,11 +89,22 @@ TEST_F(WriteServer, NegotiatesTheOptionsItHasSwitchedOnAndTakesTheFileWhole) {
         {"no tsize", true, false, true, all, {{"blksize", "1428"}, {"windowsize", "16"}}, 1428, 16},
         {"no windowsize", true, true, false, all, {{"blksize", "1428"}, {"tsize", size}}, 1428, 1},
         {"old terminal", false, false, false, all, {}, 512, 1},
-        {"capped", true, true, true, {{"blksize", "65535"}, {"windowsize", "5000"}},
-         {{"blksize", "65464"}, {"windowsize", "64"}}, 65464, 64},
-        {"unknown ignored", true, true, true,
+        {"capped",
+         true,
+         true,
+         true,
+         {{"blksize", "65535"}, {"windowsize", "5000"}},
+         {{"blksize", "65464"}, {"windowsize", "64"}},
+         65464,
+         64},
+        {"unknown ignored",
+         true,
+         true,
+         true,
          {{"blksize", "100"}, {"timeout", "3"}, {"windowsize", "3"}},
-         {{"blksize", "100"}, {"windowsize", "3"}}, 100, 3},
+         {{"blksize", "100"}, {"windowsize", "3"}},
+         100,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,8 +239,9 @@ TEST_F(WriteServer, AGapInAWindowIsAnsweredOnceWithTheLastBlockInOrder) {
     auto block_ = [&](int n) {
         const size_t at = static_cast<size_t>(n - 1) * 512;
         const size_t end = std::min(file.size(), at + 512);
-        return data(static_cast<uint16_t>(n), Bytes(file.begin() + static_cast<std::ptrdiff_t>(at),
-                                                     file.begin() + static_cast<std::ptrdiff_t>(end)));
+        return data(static_cast<uint16_t>(n),
+                    Bytes(file.begin() + static_cast<std::ptrdiff_t>(at),
+                          file.begin() + static_cast<std::ptrdiff_t>(end)));
     };
     only(toListen(wrq({{"windowsize", "4"}})), Via::NewTransfer);
     EXPECT_TRUE(fromClient(block_(1)).empty());
@@ -312,7 +324,10 @@ TEST_F(WriteServer, TransfersThatCannotEndWellAreFailedAndNothingIsKept) {
     settings.maxImageBytes = 1000;
     const Case cases[] = {
         {"over the limit without tsize", {}, {data(1, Bytes(512, 1)), data(2, Bytes(512, 2))}, 3},
-        {"fewer bytes than tsize", {{"tsize", "600"}}, {data(1, Bytes(512, 1)), data(2, Bytes(10, 2))}, 0},
+        {"fewer bytes than tsize",
+         {{"tsize", "600"}},
+         {data(1, Bytes(512, 1)), data(2, Bytes(10, 2))},
+         0},
         {"block larger than blksize", {{"blksize", "100"}}, {data(1, Bytes(101, 1))}, 4},
         {"ACK from the client", {}, {Bytes{0, 4, 0, 0}}, 4},
         {"client error", {}, {data(1, Bytes(512, 1)), error(3, "disk")}, 0xffff},

@@ -76,7 +76,8 @@ void WindowsChild::readInto(HANDLE pipe, Stream& stream) {
 
 bool WindowsChild::write(const std::string& text) {
     DWORD written = 0;
-    return m_in && ::WriteFile(m_in, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+    return m_in &&
+           ::WriteFile(m_in, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
            written == text.size();
 }
 
@@ -109,7 +110,8 @@ std::string WindowsChild::nextLine(std::chrono::milliseconds bound) {
 }
 
 std::optional<int> WindowsChild::waitExit(std::chrono::milliseconds bound) {
-    if (!m_process || ::WaitForSingleObject(m_process, static_cast<DWORD>(bound.count())) != WAIT_OBJECT_0)
+    if (!m_process ||
+        ::WaitForSingleObject(m_process, static_cast<DWORD>(bound.count())) != WAIT_OBJECT_0)
         return std::nullopt;
     DWORD code = 0;
     ::GetExitCodeProcess(m_process, &code);

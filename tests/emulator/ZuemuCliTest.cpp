@@ -135,8 +135,8 @@ std::vector<std::string> keysOf(const FakeHost& host, int connection) {
 
 TEST(ZuemuCli, TypesKeysShowsTheDisplayAndEndsWithItsInput) {
     FakeHost host;
-    Zuemu zuemu({"--port", std::to_string(host.port()), "--number", "12", "--type", "45",
-                 "--stdin", "--exit-at-eof"});
+    Zuemu zuemu({"--port", std::to_string(host.port()), "--number", "12", "--type", "45", "--stdin",
+                 "--exit-at-eof"});
     ASSERT_TRUE(waitUntil([&] { return host.connections() == 1 && keysOf(host, 0).size() == 2; }));
     EXPECT_EQ(keysOf(host, 0), (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(host.frames(0).at(0).payload, (std::vector<uint8_t>{'Z', 'U', 1, 12, 0, 0}));
@@ -148,8 +148,7 @@ TEST(ZuemuCli, TypesKeysShowsTheDisplayAndEndsWithItsInput) {
 
     zuemu.write("7\n:barcode 789\n:key 13\n::x\n");
     ASSERT_TRUE(waitUntil([&] { return keysOf(host, 0).size() == 7; }));
-    EXPECT_EQ(keysOf(host, 0),
-              (std::vector<std::string>{"4", "5", "7", "789", "\r", ":", "x"}));
+    EXPECT_EQ(keysOf(host, 0), (std::vector<std::string>{"4", "5", "7", "789", "\r", ":", "x"}));
 
     zuemu.write(":nonsense\n");
     EXPECT_TRUE(waitUntil(
@@ -173,7 +172,8 @@ TEST(ZuemuCli, RunsManyTerminalsAndEndsOnSigterm) {
     EXPECT_TRUE(waitUntil([&] {
         return zuemu.err().find("[252] connected, slot 0") != std::string::npos;
     })) << zuemu.err();
-#if !defined(_WIN32)  // Windows has no SIGTERM to send: there the program ends on Ctrl+C in its console
+#if !defined( \
+    _WIN32)  // Windows has no SIGTERM to send: there the program ends on Ctrl+C in its console
     zuemu.signal(SIGTERM);
     EXPECT_EQ(zuemu.exitStatus(), 0);
 #endif

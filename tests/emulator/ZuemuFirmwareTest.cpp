@@ -104,8 +104,8 @@ TEST(ZuemuFirmware, TakesAnUploadAndShowsItsSizeAndCrc) {
         output += l + "\n";
         if (l.rfind("firmware ", 0) == 0) summary = l;
     }
-    EXPECT_EQ(summary, "firmware received: 1300 bytes, CRC-32 " + crc + ", saved to " +
-                           saved.string());
+    EXPECT_EQ(summary,
+              "firmware received: 1300 bytes, CRC-32 " + crc + ", saved to " + saved.string());
     EXPECT_NE(output.find("[1] |OK 1300 BYTES       |"), std::string::npos) << output;
     EXPECT_NE(output.find("[1] |CRC32 " + crc + "      |"), std::string::npos) << output;
     std::ifstream in(saved, std::ios::binary);

@@ -1,8 +1,9 @@
 // The window in the firmware-loading mode over a real TFTP server on 127.0.0.1: the display
 // and the label follow the upload, then show the image's size and CRC-32.
+#include <zlib.h>
+
 #include <QLabel>
 #include <QTest>
-#include <zlib.h>
 
 #include "emulator/Emulator.h"
 #include "emulator/FirmwareScreen.h"
@@ -55,8 +56,8 @@ private slots:
         client.sendTo(oack->from, test::data(2, test::Bytes(file.begin() + 512, file.end())));
         QVERIFY(client.receive());
         window.refreshFirmware();
-        const QString crc = QString::fromStdString(crcText(static_cast<uint32_t>(
-            crc32(0, file.data(), static_cast<uInt>(file.size())))));
+        const QString crc = QString::fromStdString(
+            crcText(static_cast<uint32_t>(crc32(0, file.data(), static_cast<uInt>(file.size())))));
         QCOMPARE(window.display()->lineText(0).trimmed(), QStringLiteral("OK 1000 BYTES"));
         QCOMPARE(window.display()->lineText(1).trimmed(), "CRC32 " + crc);
         QCOMPARE(window.firmwareText(), "Firmware recebido: 1000 bytes, CRC-32 " + crc);

@@ -27,9 +27,7 @@ TEST(GuiCommandLine, SetsQtOptionsApartInAnyOrder) {
          {"-platform", "xcb", "-style", "fusion", "-reverse"}},
         {{"--qmljsdebugger=port:1234"}, Display::D16x2, {"-qmljsdebugger=port:1234"}},
         // Values of our options stay ours, even when they read like Qt options.
-        {{"--type", "-style", "--weight", "-display", "--barcode", "-reverse"},
-         Display::D16x2,
-         {}},
+        {{"--type", "-style", "--weight", "-display", "--barcode", "-reverse"}, Display::D16x2, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -37,8 +35,8 @@ TEST(GuiCommandLine, SetsQtOptionsApartInAnyOrder) {
         EXPECT_EQ(line.options.terminal.display, c.lcd);
         EXPECT_EQ(line.qtArguments, c.qt);
     }
-    const auto line = parseGuiCommandLine({"--type", "-style", "--weight", "-display",
-                                           "--barcode", "-reverse"});
+    const auto line =
+        parseGuiCommandLine({"--type", "-style", "--weight", "-display", "--barcode", "-reverse"});
     EXPECT_EQ(line.options.typed, Args{"-style"});
     EXPECT_EQ(line.options.weight, "-display");
     EXPECT_EQ(line.options.barcodes, Args{"-reverse"});

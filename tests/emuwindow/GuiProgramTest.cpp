@@ -102,17 +102,20 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zuemu-gui [options]" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zuemu-gui [options]"
+                            << "";
         QTest::newRow("--help") << QStringList{"--lcd", "20x4", "--help"} << 0
-                                << "zuemu-gui opens one window per terminal" << "";
+                                << "zuemu-gui opens one window per terminal"
+                                << "";
         QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << ""
                                  << "zuemu-gui: unknown option '--bogus'";
         QTest::newRow("bad size") << QStringList{"--lcd", "16x4"} << 2 << ""
                                   << "--lcd must be 16x2, 40x2 or 20x4";
         // The old display-size option: refused with a pointer to --lcd, never taken by Qt as
         // an X display (which aborted the program).
-        QTest::newRow("old --display") << QStringList{"--number", "1", "--display", "16x2"} << 2
-                                       << "" << "the display size is set with --lcd";
+        QTest::newRow("old --display")
+            << QStringList{"--number", "1", "--display", "16x2"} << 2 << ""
+            << "the display size is set with --lcd";
         QTest::newRow("zuemu only") << QStringList{"--stdin"} << 2 << ""
                                     << "--stdin and --exit-at-eof are for zuemu";
         QTest::newRow("Qt value missing") << QStringList{"--lcd", "20x4", "-style"} << 2 << ""
@@ -141,8 +144,8 @@ private slots:
         // Xvfb picks a free display number and writes it to the given descriptor (stdout).
         // -noreset: without it the server resets when its last client leaves, and a window that
         // opens during the reset finds no display.
-        m_xvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                             "-noreset"});
+        m_xvfb.setArguments(
+            {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
         m_xvfb.start();
         QDeadlineTimer deadline(20000);
         while (!m_xvfb.canReadLine() && !deadline.hasExpired() &&
@@ -176,18 +179,25 @@ private slots:
         QFETCH(QStringList, after);
         const QString xwininfo = QStandardPaths::findExecutable("xwininfo");
         const QString xwd = QStandardPaths::findExecutable("xwd");
-        QVERIFY2(!xwininfo.isEmpty() && !xwd.isEmpty(), "needs xwininfo and xwd (x11-utils, x11-apps)");
+        QVERIFY2(!xwininfo.isEmpty() && !xwd.isEmpty(),
+                 "needs xwininfo and xwd (x11-utils, x11-apps)");
 
         SilentListener listener;
         QVERIFY(listener.port() != 0);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
-        if (displayVariable) env.insert("DISPLAY", m_display);
-        else env.remove("DISPLAY");
+        if (displayVariable)
+            env.insert("DISPLAY", m_display);
+        else
+            env.remove("DISPLAY");
         QStringList args;
         if (!before.isEmpty()) args << before << m_display;
-        args << "--lcd" << "20x4" << "--number" << "7" << "--port" << QString::number(listener.port())
-             << "--duration" << "6000";
+        args << "--lcd"
+             << "20x4"
+             << "--number"
+             << "7"
+             << "--port" << QString::number(listener.port()) << "--duration"
+             << "6000";
         if (!after.isEmpty()) args << after << m_display;
 
         QProcess gui;
@@ -207,7 +217,8 @@ private slots:
                 QProcess grab;
                 grab.setProcessEnvironment(x);
                 grab.start(xwd, {"-id", id.captured(1), "-silent"});
-                if (grab.waitForFinished(10000)) pixels = distinctPixels(grab.readAllStandardOutput());
+                if (grab.waitForFinished(10000))
+                    pixels = distinctPixels(grab.readAllStandardOutput());
             }
             if (pixels < 16) gui.waitForFinished(200);
         }

@@ -50,11 +50,13 @@ private slots:
 
     void sizeFollowsTheDisplayType() {
         LcdDisplay lcd;
-        lcd.setSnapshot(snapshot(std::vector<std::string>(4, std::string(20, ' ')), CursorStyle::None));
+        lcd.setSnapshot(
+            snapshot(std::vector<std::string>(4, std::string(20, ' ')), CursorStyle::None));
         QCOMPARE(lcd.rows(), 4);
         QCOMPARE(lcd.columns(), 20);
         const QSize small = lcd.sizeHint();
-        lcd.setSnapshot(snapshot(std::vector<std::string>(2, std::string(40, ' ')), CursorStyle::None));
+        lcd.setSnapshot(
+            snapshot(std::vector<std::string>(2, std::string(40, ' ')), CursorStyle::None));
         QVERIFY(lcd.sizeHint().width() > small.width());
         QVERIFY(lcd.sizeHint().height() < small.height());
         // The last cell lies inside the widget.
@@ -90,9 +92,9 @@ private slots:
         QCOMPARE(zu::emu::cursorStyleFromByte(9), CursorStyle::Blinking);  // past the last item
 
         LcdDisplay lcd;
-        lcd.setSnapshot(snapshot({std::string("Ol\xE1\x01", 4) + std::string(12, ' '),
-                                  std::string(16, ' ')},
-                                 CursorStyle::None));
+        lcd.setSnapshot(
+            snapshot({std::string("Ol\xE1\x01", 4) + std::string(12, ' '), std::string(16, ' ')},
+                     CursorStyle::None));
         QCOMPARE(lcd.lineText(0), QString::fromUtf8("Olá.") + QString(12, ' '));
     }
 };

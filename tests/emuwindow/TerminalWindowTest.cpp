@@ -38,7 +38,8 @@ std::string hostKeys(size_t count) {
 uint16_t linkPort() {
     ZuText text{};
     ZuPorta(text);
-    return static_cast<uint16_t>(QByteArray(reinterpret_cast<const char*>(text + 1), text[0]).toInt());
+    return static_cast<uint16_t>(
+        QByteArray(reinterpret_cast<const char*>(text + 1), text[0]).toInt());
 }
 
 }  // namespace
@@ -111,8 +112,8 @@ private slots:
         ZuApagarTela(kNumber);
         ZuPosicao(kNumber, 2, 3);
         ZuExibirTexto(kNumber, "Ola host");
-        QTRY_COMPARE_WITH_TIMEOUT(window.display()->lineText(2),
-                                  QString("   Ola host         "), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.display()->lineText(2), QString("   Ola host         "),
+                                  5000);
         QCOMPARE(window.display()->snapshot().cursorColumn, 11);
         // The default record asks for a fixed cursor.
         QCOMPARE(window.display()->snapshot().cursor, CursorStyle::Fixed);

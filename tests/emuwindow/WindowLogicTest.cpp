@@ -46,10 +46,10 @@ TEST(KeypadLayout, KeyCountsMatchTheKeyboardType) {
 
 TEST(KeypadLayout, RecordGivesFunctionBackspaceDeleteAndCase) {
     std::string r = defaultRecord(Keyboard::Qwerty);
-    r[6 - 1] = 0;     // CodBackspace other than 8: 127
-    r[7 - 1] = 27;    // CodDel
+    r[6 - 1] = 0;          // CodBackspace other than 8: 127
+    r[7 - 1] = 27;         // CodDel
     r[9 - 1] = char(200);  // F1
-    r[13 - 1] = 0;    // lower case
+    r[13 - 1] = 0;         // lower case
     const auto keys = codes(keypadRows(Keyboard::Qwerty, r));
     EXPECT_TRUE(keys.count(127));
     EXPECT_TRUE(keys.count(27));
@@ -71,11 +71,11 @@ TEST(KeypadLayout, PcKeysMapToTheTerminalsKeysOnly) {
         {Keyboard::Keys16, Qt::Key_Backspace, "\b", 8},
         {Keyboard::Keys16, Qt::Key_F1, "", 129},
         {Keyboard::Keys16, Qt::Key_F4, "", 132},
-        {Keyboard::Keys16, Qt::Key_A, "a", 0},       // no letters on a 16-key pad
-        {Keyboard::Keys16, Qt::Key_F5, "", 0},       // nor an Fn key
+        {Keyboard::Keys16, Qt::Key_A, "a", 0},  // no letters on a 16-key pad
+        {Keyboard::Keys16, Qt::Key_F5, "", 0},  // nor an Fn key
         {Keyboard::Keys20, Qt::Key_F5, "", 128},
         {Keyboard::Keys20, Qt::Key_Delete, "", 27},
-        {Keyboard::Qwerty, Qt::Key_A, "a", 'A'},     // the record asks for upper case
+        {Keyboard::Qwerty, Qt::Key_A, "a", 'A'},  // the record asks for upper case
         {Keyboard::Qwerty, Qt::Key_Exclam, "!", 0},
         {Keyboard::Ps2, Qt::Key_Exclam, "!", '!'},
         {Keyboard::Ps2, Qt::Key_A, "a", 'a'},

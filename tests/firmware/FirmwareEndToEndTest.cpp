@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "core/Housekeeping.h"
+#include "emulator/TftpUdpServer.h"
 #include "tests/firmware/FirmwareTestUtil.h"
 #include "tests/zutftp/TempDir.h"
-#include "emulator/TftpUdpServer.h"
 #ifndef Q_OS_WIN
 #include "tests/zutftp/TftpdServer.h"
 #endif
@@ -83,8 +83,8 @@ private slots:
         const QByteArray image = firmwareImage(300 * 1024 + 17);
         const QStringList shown = uploadThroughTheTab(server.port(), image);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].startsWith(QStringLiteral("Enviado com sucesso: %1 bytes em ")
-                                         .arg(image.size())),
+        QVERIFY2(shown[0].startsWith(
+                     QStringLiteral("Enviado com sucesso: %1 bytes em ").arg(image.size())),
                  qPrintable(shown[0]));
         QFile stored(QString::fromStdString((upload / "zu firmware v2.bin").string()));
         QVERIFY(stored.open(QIODevice::ReadOnly));
@@ -107,8 +107,8 @@ private slots:
         const QByteArray image = firmwareImage(200 * 1024 + 5);
         const QStringList shown = uploadThroughTheTab(server.port(), image);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].startsWith(QStringLiteral("Enviado com sucesso: %1 bytes em ")
-                                         .arg(image.size())),
+        QVERIFY2(shown[0].startsWith(
+                     QStringLiteral("Enviado com sucesso: %1 bytes em ").arg(image.size())),
                  qPrintable(shown[0]));
         // The server keeps the image just after its last acknowledgement went out.
         QTRY_VERIFY_WITH_TIMEOUT(([&] {

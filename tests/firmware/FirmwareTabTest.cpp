@@ -77,8 +77,7 @@ private slots:
         QCOMPARE(f.launcher.starts.size(), size_t(1));
         const auto& start = f.launcher.starts[0];
         QCOMPARE(start.boxesShownBefore, 1);  // the client starts after the confirmation
-        QCOMPARE(start.arguments,
-                 (QStringList{"-i", FirmwareTab::ipUpgrade(), "put", path}));
+        QCOMPARE(start.arguments, (QStringList{"-i", FirmwareTab::ipUpgrade(), "put", path}));
         QCOMPARE(FirmwareTab::ipUpgrade(), QStringLiteral(ZU_IPUPGRADE));
         QVERIFY(QFileInfo(start.program).isAbsolute());
         QCOMPARE(QFileInfo(start.program).absolutePath(), QCoreApplication::applicationDirPath());
@@ -148,7 +147,8 @@ private slots:
             << QByteArray("Enviado com sucesso: 1048576 bytes em 0.52 s\nsegunda\n")
             << QStringLiteral("Enviado com sucesso: 1048576 bytes em 0.52 s") << 2;
         QTest::newRow("empty first line") << QByteArray("\nsegunda linha\n") << QString() << 2;
-        QTest::newRow("CR LF line end") << QByteArray("Erro do servidor\r\nx") << "Erro do servidor" << 2;
+        QTest::newRow("CR LF line end")
+            << QByteArray("Erro do servidor\r\nx") << "Erro do servidor" << 2;
         QTest::newRow("no line end") << QByteArray("sem fim") << "sem fim" << 2;
         QTest::newRow("UTF-8") << QByteArray("Erro: arquivo local n\xc3\xa3o encontrado\n")
                                << QStringLiteral("Erro: arquivo local não encontrado") << 2;
@@ -180,7 +180,7 @@ private slots:
     }
 
     void fileErrorsGoToTheErrorBoxAndLaterUploadsAreReported_data() {
-        QTest::addColumn<int>("atPause");   // which 200 ms pause breaks "said.txt"
+        QTest::addColumn<int>("atPause");    // which 200 ms pause breaks "said.txt"
         QTest::addColumn<bool>("asFolder");  // replace it by a folder instead of removing it
         QTest::addColumn<QString>("error");
         QTest::newRow("missing before the size") << 1 << false << "File not found.";
@@ -274,12 +274,14 @@ private slots:
         zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText("antigo.bin");
 
         f.tab->Button5Click();
-        QCOMPARE(zu::test::child<QLineEdit>(f.tc.window, "Edit35")->text(), QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
+        QCOMPARE(zu::test::child<QLineEdit>(f.tc.window, "Edit35")->text(),
+                 QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
         QCOMPARE(QDir::currentPath(), here);
 
         answer.clear();  // cancelled
         f.tab->Button5Click();
-        QCOMPARE(zu::test::child<QLineEdit>(f.tc.window, "Edit35")->text(), QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
+        QCOMPARE(zu::test::child<QLineEdit>(f.tc.window, "Edit35")->text(),
+                 QDir::toNativeSeparators(elsewhere.filePath("fw novo.bin")));
         QCOMPARE(QDir::currentPath(), here);
         QCOMPARE(calls, 2);
 

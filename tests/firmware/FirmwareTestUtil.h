@@ -25,8 +25,8 @@ struct RecordingLauncher final : ProcessLauncher {
     explicit RecordingLauncher(const RecordingMessageSink& messages) : m_messages(messages) {}
     bool startDetached(const QString& program, const QStringList& arguments,
                        const QString& standardOutputFile) override {
-        starts.push_back({program, arguments, standardOutputFile,
-                          static_cast<int>(m_messages.boxes.size())});
+        starts.push_back(
+            {program, arguments, standardOutputFile, static_cast<int>(m_messages.boxes.size())});
         return true;
     }
     std::vector<Start> starts;

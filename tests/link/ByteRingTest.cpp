@@ -8,8 +8,7 @@
 namespace zu::comm {
 namespace {
 
-TEST(ByteRing, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit)
-{
+TEST(ByteRing, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit) {
     ByteRing ring;
     ring.allocate(10);
     std::vector<uint8_t> out(10);
@@ -17,25 +16,21 @@ TEST(ByteRing, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit)
     // Push and pop uneven amounts many times so the ends wrap at every offset.
     for (int round = 0; round < 50; ++round) {
         std::vector<uint8_t> in(static_cast<std::size_t>(round % 7 + 1));
-        for (auto& b : in)
-            b = next++;
+        for (auto& b : in) b = next++;
         if (!ring.push(in)) {
             next = static_cast<uint8_t>(next - in.size());
             EXPECT_GT(ring.size() + in.size(), 10u);
         }
         const std::size_t n = ring.pop(out.data(), static_cast<std::size_t>(round % 5));
-        for (std::size_t i = 0; i < n; ++i)
-            ASSERT_EQ(out[i], expected++) << round;
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(out[i], expected++) << round;
     }
     const std::size_t rest = ring.pop(out.data(), 10);
-    for (std::size_t i = 0; i < rest; ++i)
-        EXPECT_EQ(out[i], expected++);
+    for (std::size_t i = 0; i < rest; ++i) EXPECT_EQ(out[i], expected++);
     EXPECT_EQ(expected, next);
     EXPECT_TRUE(ring.empty());
 }
 
-TEST(ByteRing, FillsExactlyToCapacity)
-{
+TEST(ByteRing, FillsExactlyToCapacity) {
     ByteRing ring;
     ring.allocate(4);
     EXPECT_TRUE(ring.push(std::vector<uint8_t>{1, 2, 3}));

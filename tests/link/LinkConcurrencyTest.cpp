@@ -8,8 +8,7 @@
 namespace zu::test {
 namespace {
 
-TEST_F(LinkTest, GetStrLoopRunsAlongsideOtherCallsAndLosesNothing)
-{
+TEST_F(LinkTest, GetStrLoopRunsAlongsideOtherCallsAndLosesNothing) {
     open({.slots = "8"});
     TestPeer source, keyboard, display, config;
     ASSERT_EQ(join(source, 1), 0);
@@ -19,8 +18,7 @@ TEST_F(LinkTest, GetStrLoopRunsAlongsideOtherCallsAndLosesNothing)
 
     constexpr std::size_t kTotal = 40000;
     std::vector<uint8_t> sent(kTotal);
-    for (std::size_t i = 0; i < kTotal; ++i)
-        sent[i] = static_cast<uint8_t>((i * 13) ^ (i >> 8));
+    for (std::size_t i = 0; i < kTotal; ++i) sent[i] = static_cast<uint8_t>((i * 13) ^ (i >> 8));
 
     std::atomic<bool> readerDone{false};
     std::vector<uint8_t> received;
@@ -41,8 +39,7 @@ TEST_F(LinkTest, GetStrLoopRunsAlongsideOtherCallsAndLosesNothing)
             pos += n;
             step = step * 7 % 1023 + 1;
         }
-        for (int i = 0; i < 200; ++i)
-            keyboard.sendKeys("abc");
+        for (int i = 0; i < 200; ++i) keyboard.sendKeys("abc");
     });
 
     // The window thread: list refresh, key poll, display commands, configuration requests.
@@ -55,8 +52,7 @@ TEST_F(LinkTest, GetStrLoopRunsAlongsideOtherCallsAndLosesNothing)
         }
         ZuATVInfo(out);
         ZuPorta(out);
-        if (ZuGet(2) != 0)
-            ++keys;
+        if (ZuGet(2) != 0) ++keys;
         ZuExibirTexto(3, "Ola");
         ZuPosicao(3, 1, 1);
         ZuGset(4);
@@ -66,14 +62,12 @@ TEST_F(LinkTest, GetStrLoopRunsAlongsideOtherCallsAndLosesNothing)
     reader.join();
     EXPECT_EQ(received.size(), kTotal);
     EXPECT_EQ(received, sent);
-    while (ZuGet(2) != 0)
-        ++keys;
+    while (ZuGet(2) != 0) ++keys;
     EXPECT_LE(keys, 600);
     EXPECT_TRUE(stillWorks(keyboard, 2, 'q'));
 }
 
-TEST_F(LinkTest, OpenAndCloseWhileOtherThreadsCall)
-{
+TEST_F(LinkTest, OpenAndCloseWhileOtherThreadsCall) {
     std::atomic<bool> stop{false};
     auto hammer = [&] {
         ZuText out;

@@ -6,21 +6,16 @@
 namespace zu::test {
 namespace {
 
-std::vector<uint8_t> pattern(std::size_t n, unsigned seed)
-{
+std::vector<uint8_t> pattern(std::size_t n, unsigned seed) {
     std::vector<uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i)
         bytes[i] = (i % 7 == 0) ? 0 : static_cast<uint8_t>(i * 31 + seed);
     return bytes;
 }
 
-std::vector<uint8_t> asBytes(const std::string& s)
-{
-    return {s.begin(), s.end()};
-}
+std::vector<uint8_t> asBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-TEST_F(LinkTest, KeysArriveInOrderPerTerminalAndZeroIsSkipped)
-{
+TEST_F(LinkTest, KeysArriveInOrderPerTerminalAndZeroIsSkipped) {
     open();
     TestPeer a, b;
     ASSERT_EQ(join(a, 1), 0);
@@ -31,8 +26,7 @@ TEST_F(LinkTest, KeysArriveInOrderPerTerminalAndZeroIsSkipped)
     ASSERT_TRUE(waitUntil([] { return ZuGet(2) == 'z'; }));
     std::string got;
     ASSERT_TRUE(waitUntil([&] {
-        if (const uint8_t key = ZuGet(1))
-            got.push_back(static_cast<char>(key));
+        if (const uint8_t key = ZuGet(1)) got.push_back(static_cast<char>(key));
         return got.size() == 5;
     }));
     EXPECT_EQ(got, "AB789");
@@ -41,8 +35,7 @@ TEST_F(LinkTest, KeysArriveInOrderPerTerminalAndZeroIsSkipped)
     EXPECT_EQ(ZuGet(3), 0);  // no slot holds it
 }
 
-TEST_F(LinkTest, GetStrHandsOutAtMost255BytesAndLosesNothing)
-{
+TEST_F(LinkTest, GetStrHandsOutAtMost255BytesAndLosesNothing) {
     open();
     TestPeer peer;
     ASSERT_EQ(join(peer, 4), 0);
@@ -63,8 +56,7 @@ TEST_F(LinkTest, GetStrHandsOutAtMost255BytesAndLosesNothing)
     EXPECT_EQ(getStr(5), "");  // another terminal's bytes are its own
 }
 
-TEST_F(LinkTest, GsetDiscardsStaleBytesBeforeTheRequest)
-{
+TEST_F(LinkTest, GsetDiscardsStaleBytesBeforeTheRequest) {
     open();
     TestPeer peer;
     ASSERT_EQ(join(peer, 8), 0);
@@ -94,37 +86,51 @@ struct CommandCase {
     std::vector<uint8_t> bytes;
 };
 
-std::vector<CommandCase> commandCases()
-{
+std::vector<CommandCase> commandCases() {
     static const uint8_t cr = 0x0D;
     static const uint8_t record[] = {0x01, 0x02};
     static const uint8_t withZero[] = {0x00, 0x05};
     return {
-        {"ZuExibirCaracter", [](int32_t T) { return ZuExibirCaracter(static_cast<uint8_t>(T), 0xE7); },
+        {"ZuExibirCaracter",
+         [](int32_t T) { return ZuExibirCaracter(static_cast<uint8_t>(T), 0xE7); },
          {0x00, 0x02, 0xA1, 0xE7}},
-        {"ZuExibirTexto", [](int32_t T) { return ZuExibirTexto(T, "Ol\xE1"); }, {0x00, 0x04, 0xA0, 0x4F, 0x6C, 0xE1}},
-        {"ZuExibirTexto null", [](int32_t T) { return ZuExibirTexto(T, nullptr); }, {0x00, 0x01, 0xA0}},
+        {"ZuExibirTexto",
+         [](int32_t T) { return ZuExibirTexto(T, "Ol\xE1"); },
+         {0x00, 0x04, 0xA0, 0x4F, 0x6C, 0xE1}},
+        {"ZuExibirTexto null",
+         [](int32_t T) { return ZuExibirTexto(T, nullptr); },
+         {0x00, 0x01, 0xA0}},
         {"ZuExibirTexto empty", [](int32_t T) { return ZuExibirTexto(T, ""); }, {0x00, 0x01, 0xA0}},
         {"ZuApagarTela", [](int32_t T) { return ZuApagarTela(T); }, {0x00, 0x01, 0xA2}},
-        {"ZuPosicao", [](int32_t T) { return ZuPosicao(T, 7, 39); },
+        {"ZuPosicao",
+         [](int32_t T) { return ZuPosicao(T, 7, 39); },
          {0x00, 0x09, 0xA3, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x27}},
-        {"ZuAbreSerial", [](int32_t T) { return ZuAbreSerial(T, 0); }, {0x00, 0x05, 0xA4, 0x00, 0x00, 0x00, 0x00}},
-        {"ZuFechaSerial", [](int32_t T) { return ZuFechaSerial(T, -2); }, {0x00, 0x05, 0xA5, 0xFF, 0xFF, 0xFF, 0xFE}},
+        {"ZuAbreSerial",
+         [](int32_t T) { return ZuAbreSerial(T, 0); },
+         {0x00, 0x05, 0xA4, 0x00, 0x00, 0x00, 0x00}},
+        {"ZuFechaSerial",
+         [](int32_t T) { return ZuFechaSerial(T, -2); },
+         {0x00, 0x05, 0xA5, 0xFF, 0xFF, 0xFF, 0xFE}},
         {"ZuSerial CR", [](int32_t T) { return ZuSerial(T, &cr, 1); }, {0x00, 0x02, 0xA6, 0x0D}},
         {"ZuSerial nothing", [](int32_t T) { return ZuSerial(T, nullptr, 0); }, {0x00, 0x01, 0xA6}},
         {"ZuPrint", [](int32_t T) { return ZuPrint(T, 'A'); }, {0x00, 0x02, 0xA7, 0x41}},
-        {"ZuAciona 51", [](int32_t T) { return ZuAciona(T, 51); }, {0x00, 0x05, 0xA8, 0x00, 0x00, 0x00, 0x33}},
-        {"ZuAciona 48", [](int32_t T) { return ZuAciona(T, 48); }, {0x00, 0x05, 0xA8, 0x00, 0x00, 0x00, 0x30}},
+        {"ZuAciona 51",
+         [](int32_t T) { return ZuAciona(T, 51); },
+         {0x00, 0x05, 0xA8, 0x00, 0x00, 0x00, 0x33}},
+        {"ZuAciona 48",
+         [](int32_t T) { return ZuAciona(T, 48); },
+         {0x00, 0x05, 0xA8, 0x00, 0x00, 0x00, 0x30}},
         {"ZuGset", [](int32_t T) { return ZuGset(T); }, {0x00, 0x01, 0xB0}},
         {"ZuSset", [](int32_t T) { return ZuSset(T); }, {0x00, 0x01, 0xB1}},
         {"ZuSend", [](int32_t T) { return ZuSend(T, record, 2); }, {0x00, 0x03, 0xB2, 0x01, 0x02}},
-        {"ZuSend zero byte", [](int32_t T) { return ZuSend(T, withZero, 2); }, {0x00, 0x03, 0xB2, 0x00, 0x05}},
+        {"ZuSend zero byte",
+         [](int32_t T) { return ZuSend(T, withZero, 2); },
+         {0x00, 0x03, 0xB2, 0x00, 0x05}},
         {"ZuSend nothing", [](int32_t T) { return ZuSend(T, nullptr, 0); }, {0x00, 0x01, 0xB2}},
     };
 }
 
-TEST_F(LinkTest, EveryCommandSendsItsFrame)
-{
+TEST_F(LinkTest, EveryCommandSendsItsFrame) {
     open();
     TestPeer other, peer;
     ASSERT_EQ(join(other, 1), 0);
@@ -139,8 +145,7 @@ TEST_F(LinkTest, EveryCommandSendsItsFrame)
     EXPECT_EQ(other.readBytes(3), (std::vector<uint8_t>{0x00, 0x01, 0xA2}));
 }
 
-TEST_F(LinkTest, CommandsForNobodySendNothing)
-{
+TEST_F(LinkTest, CommandsForNobodySendNothing) {
     open();
     TestPeer peer;
     ASSERT_EQ(join(peer, 7), 0);
@@ -161,15 +166,13 @@ TEST_F(LinkTest, CommandsForNobodySendNothing)
     EXPECT_EQ(peer.readBytes(4), (std::vector<uint8_t>{0x00, 0x02, 0xA7, 'M'}));
 }
 
-TEST_F(LinkTest, LongPayloadsGoAsSeveralFramesInOrder)
-{
+TEST_F(LinkTest, LongPayloadsGoAsSeveralFramesInOrder) {
     open();
     TestPeer peer;
     ASSERT_EQ(join(peer, 3), 0);
     const auto bytes = pattern(2500, 3);
     std::string text(1500, 'x');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
 
     struct Case {
         const char* name;
@@ -178,10 +181,12 @@ TEST_F(LinkTest, LongPayloadsGoAsSeveralFramesInOrder)
         std::vector<uint8_t> expected;
     };
     const Case cases[] = {
-        {"ZuSerial", [&] { return ZuSerial(3, bytes.data(), 2500); }, proto::FrameType::SerialData, bytes},
-        {"ZuSend", [&] { return ZuSend(3, bytes.data(), 2500); }, proto::FrameType::SendData, bytes},
-        {"ZuExibirTexto", [&] { return ZuExibirTexto(3, text.c_str()); }, proto::FrameType::DisplayText,
-         asBytes(text)},
+        {"ZuSerial", [&] { return ZuSerial(3, bytes.data(), 2500); }, proto::FrameType::SerialData,
+         bytes},
+        {"ZuSend", [&] { return ZuSend(3, bytes.data(), 2500); }, proto::FrameType::SendData,
+         bytes},
+        {"ZuExibirTexto", [&] { return ZuExibirTexto(3, text.c_str()); },
+         proto::FrameType::DisplayText, asBytes(text)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +203,7 @@ TEST_F(LinkTest, LongPayloadsGoAsSeveralFramesInOrder)
     }
 }
 
-TEST_F(LinkTest, ConfigurationWriteAloneKeepsTheConnection)
-{
+TEST_F(LinkTest, ConfigurationWriteAloneKeepsTheConnection) {
     open();
     TestPeer peer, mute;
     ASSERT_EQ(join(peer, 4), 0);
@@ -219,8 +223,7 @@ TEST_F(LinkTest, ConfigurationWriteAloneKeepsTheConnection)
     EXPECT_EQ(atvInfo(), "1");  // the connection without a slot is not counted
 }
 
-TEST_F(LinkTest, ApagainfoFreesTheSlotAtOnceAndClosesAfterTheQueuedFrames)
-{
+TEST_F(LinkTest, ApagainfoFreesTheSlotAtOnceAndClosesAfterTheQueuedFrames) {
     open();
     TestPeer other, peer;
     ASSERT_EQ(join(other, 1), 0);

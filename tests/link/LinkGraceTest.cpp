@@ -11,15 +11,13 @@ const std::vector<uint8_t> kWaitingBytes = {'w', '1', 0, 'g'};
 
 // Sends bytes, then keys "ab..." and takes the first key: once it is taken, the bytes and
 // the other keys are in the link too (frames are handled in order).
-void leaveWaiting(TestPeer& peer, uint8_t terminal, const std::string& keys)
-{
+void leaveWaiting(TestPeer& peer, uint8_t terminal, const std::string& keys) {
     ASSERT_TRUE(peer.sendData(kWaitingBytes));
     ASSERT_TRUE(peer.sendKeys(keys));
     ASSERT_TRUE(waitUntil([&] { return ZuGet(terminal) == static_cast<uint8_t>(keys[0]); }));
 }
 
-TEST_F(LinkTest, KeysAndBytesWaitingWhenTheConnectionEndsStayTakeable)
-{
+TEST_F(LinkTest, KeysAndBytesWaitingWhenTheConnectionEndsStayTakeable) {
     struct Case {
         const char* name;
         const char* heartbeatMs;
@@ -55,8 +53,7 @@ TEST_F(LinkTest, KeysAndBytesWaitingWhenTheConnectionEndsStayTakeable)
     }
 }
 
-TEST_F(LinkTest, WaitingKeysAreDroppedWhenTheGraceRunsOut)
-{
+TEST_F(LinkTest, WaitingKeysAreDroppedWhenTheGraceRunsOut) {
     open({.graceMs = "100"});
     TestPeer peer, next;
     ASSERT_EQ(join(peer, 7), 0);
@@ -70,8 +67,7 @@ TEST_F(LinkTest, WaitingKeysAreDroppedWhenTheGraceRunsOut)
     EXPECT_EQ(join(next, 9), 0);
 }
 
-TEST_F(LinkTest, SameNumberBackDuringTheGraceFindsWhatWaits)
-{
+TEST_F(LinkTest, SameNumberBackDuringTheGraceFindsWhatWaits) {
     open({.graceMs = "5000"});
     TestPeer first, other, back;
     ASSERT_EQ(join(first, 7), 0);
@@ -94,8 +90,7 @@ TEST_F(LinkTest, SameNumberBackDuringTheGraceFindsWhatWaits)
     EXPECT_TRUE(stillWorks(other, 9));
 }
 
-TEST_F(LinkTest, SlotInGraceGivesWayToATerminalThatFindsNoOtherSlot)
-{
+TEST_F(LinkTest, SlotInGraceGivesWayToATerminalThatFindsNoOtherSlot) {
     open({.slots = "1", .graceMs = "5000"});
     TestPeer first, next;
     ASSERT_EQ(join(first, 7), 0);
@@ -111,8 +106,7 @@ TEST_F(LinkTest, SlotInGraceGivesWayToATerminalThatFindsNoOtherSlot)
     EXPECT_TRUE(stillWorks(next, 8));
 }
 
-TEST_F(LinkTest, GsetAndApagainfoOnASlotInGrace)
-{
+TEST_F(LinkTest, GsetAndApagainfoOnASlotInGrace) {
     open({.graceMs = "5000"});
     TestPeer first;
     ASSERT_EQ(join(first, 7), 0);

@@ -15,8 +15,7 @@
 namespace zu::test {
 namespace {
 
-void expectInert()
-{
+void expectInert() {
     EXPECT_EQ(ZuNterm(), 0);
     EXPECT_EQ(porta(), "");
     EXPECT_EQ(atvInfo(), "");
@@ -44,8 +43,7 @@ void expectInert()
     EXPECT_EQ(ZuApagainfo(0), 0);
 }
 
-TEST_F(LinkTest, ClosedLinkAnswersEverythingWithNothing)
-{
+TEST_F(LinkTest, ClosedLinkAnswersEverythingWithNothing) {
     ZuClose();  // before any open
     ZuClose();  // and twice in a row
     expectInert();
@@ -59,8 +57,7 @@ TEST_F(LinkTest, ClosedLinkAnswersEverythingWithNothing)
     EXPECT_TRUE(peer.waitClosed());
 }
 
-TEST_F(LinkTest, OpenReportsSlotsAndTheAssignedPort)
-{
+TEST_F(LinkTest, OpenReportsSlotsAndTheAssignedPort) {
     open({.slots = "7"});
     EXPECT_EQ(ZuNterm(), 7);
     EXPECT_EQ(porta(), std::to_string(m_port));
@@ -72,14 +69,13 @@ TEST_F(LinkTest, OpenReportsSlotsAndTheAssignedPort)
     EXPECT_EQ(join(peer, 1), 0);
 }
 
-TEST_F(LinkTest, SlotCountSettingFallsBackToTheDefaultWhenUnusable)
-{
+TEST_F(LinkTest, SlotCountSettingFallsBackToTheDefaultWhenUnusable) {
     struct Case {
         const char* value;
         int slots;
     };
-    const Case cases[] = {{nullptr, 32}, {"", 32}, {"0", 32}, {"256", 32}, {"-1", 32}, {"abc", 32},
-                          {"12x", 32},   {"1", 1},  {"255", 255}, {"40", 40}};
+    const Case cases[] = {{nullptr, 32}, {"", 32},    {"0", 32}, {"256", 32},  {"-1", 32},
+                          {"abc", 32},   {"12x", 32}, {"1", 1},  {"255", 255}, {"40", 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         open({.slots = c.value});
@@ -88,8 +84,7 @@ TEST_F(LinkTest, SlotCountSettingFallsBackToTheDefaultWhenUnusable)
     }
 }
 
-TEST_F(LinkTest, OpenFailsWhenItCannotListen)
-{
+TEST_F(LinkTest, OpenFailsWhenItCannotListen) {
     // A port somebody else listens on, with no address-sharing option of its own.
     asio::io_context io;
     asio::ip::tcp::acceptor other(io, asio::ip::tcp::v4());
@@ -126,27 +121,22 @@ TEST_F(LinkTest, OpenFailsWhenItCannotListen)
 }
 
 #if defined(_WIN32)
-int openDescriptors()
-{
+int openDescriptors() {
     DWORD count = 0;
     ::GetProcessHandleCount(::GetCurrentProcess(), &count);
     return static_cast<int>(count);
 }
 #else
-int openDescriptors()
-{
+int openDescriptors() {
     int count = 0;
     DIR* dir = ::opendir("/proc/self/fd");
-    while (dir && ::readdir(dir))
-        ++count;
-    if (dir)
-        ::closedir(dir);
+    while (dir && ::readdir(dir)) ++count;
+    if (dir) ::closedir(dir);
     return count;
 }
 #endif
 
-TEST_F(LinkTest, ReopensAfreshManyTimes)
-{
+TEST_F(LinkTest, ReopensAfreshManyTimes) {
     const int descriptorsBefore = openDescriptors();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -166,8 +156,7 @@ TEST_F(LinkTest, ReopensAfreshManyTimes)
 
 #if defined(__linux__)
 // Every socket of the process, whoever opened it (NoInheritTest checks each way in on Windows).
-TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses)
-{
+TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses) {
     open();
     TestPeer peer;
     ASSERT_EQ(join(peer, 1), 0);
@@ -178,7 +167,8 @@ TEST_F(LinkTest, SocketsAreNotInheritedByChildProcesses)
         const int fd = std::atoi(entry->d_name);
         char target[PATH_MAX] = {};
         const std::string path = std::string("/proc/self/fd/") + entry->d_name;
-        if (::readlink(path.c_str(), target, sizeof target - 1) <= 0 || std::string(target).rfind("socket:", 0) != 0)
+        if (::readlink(path.c_str(), target, sizeof target - 1) <= 0 ||
+            std::string(target).rfind("socket:", 0) != 0)
             continue;
         ++sockets;
         EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "fd " << fd;

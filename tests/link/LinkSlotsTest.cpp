@@ -4,8 +4,7 @@
 namespace zu::test {
 namespace {
 
-TEST_F(LinkTest, SlotsAreTakenAndFreedLowestFirst)
-{
+TEST_F(LinkTest, SlotsAreTakenAndFreedLowestFirst) {
     open({.slots = "4"});
     TestPeer t10, t11, t12, t13, t14;
     EXPECT_EQ(join(t10, 10), 0);
@@ -36,8 +35,7 @@ TEST_F(LinkTest, SlotsAreTakenAndFreedLowestFirst)
     EXPECT_EQ(idInfo(200), "");
 }
 
-TEST_F(LinkTest, HelloAnswers)
-{
+TEST_F(LinkTest, HelloAnswers) {
     struct Case {
         const char* name;
         std::vector<uint8_t> payload;
@@ -66,8 +64,7 @@ TEST_F(LinkTest, HelloAnswers)
     EXPECT_EQ(idInfo(0), "255");
 }
 
-TEST_F(LinkTest, WhenSeveralRefusalsApplyTheFirstInOrderWins)
-{
+TEST_F(LinkTest, WhenSeveralRefusalsApplyTheFirstInOrderWins) {
     // The order: no "ZU" mark (4), version (1), display or keyboard code (4), number held
     // from another address (2), no free slot (3).
     open({.slots = "1"});
@@ -97,8 +94,7 @@ TEST_F(LinkTest, WhenSeveralRefusalsApplyTheFirstInOrderWins)
     EXPECT_TRUE(stillWorks(holder, 5));
 }
 
-TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection)
-{
+TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection) {
     open();
     TestPeer other, first, second;
     ASSERT_EQ(join(other, 1), 0);
@@ -123,8 +119,7 @@ TEST_F(LinkTest, SameNumberFromTheSameAddressReplacesTheOldConnection)
     EXPECT_TRUE(stillWorks(other, 1));
 }
 
-TEST_F(LinkTest, SameNumberFromAnotherAddressIsRefusedWhileTheFirstLives)
-{
+TEST_F(LinkTest, SameNumberFromAnotherAddressIsRefusedWhileTheFirstLives) {
     open();
     TestPeer first, intruder;
     ASSERT_EQ(join(first, 5), 0);
@@ -145,8 +140,7 @@ TEST_F(LinkTest, SameNumberFromAnotherAddressIsRefusedWhileTheFirstLives)
     EXPECT_EQ(idInfo(0), "5");
 }
 
-TEST_F(LinkTest, ConnectionBeyondTheLastSlotIsRefused)
-{
+TEST_F(LinkTest, ConnectionBeyondTheLastSlotIsRefused) {
     open({.slots = "2"});
     TestPeer a, b, c;
     ASSERT_EQ(join(a, 1), 0);

@@ -4,8 +4,7 @@
 namespace zu::test {
 namespace {
 
-TEST_F(LinkTest, SilentTerminalGetsHeartbeatsThenLosesItsSlot)
-{
+TEST_F(LinkTest, SilentTerminalGetsHeartbeatsThenLosesItsSlot) {
     open({.heartbeatMs = "50"});  // idle bound 150 ms
     TestPeer alive, silent;
     ASSERT_EQ(join(alive, 1), 0);
@@ -31,8 +30,7 @@ TEST_F(LinkTest, SilentTerminalGetsHeartbeatsThenLosesItsSlot)
     EXPECT_TRUE(stillWorks(alive, 1));
 }
 
-TEST_F(LinkTest, NoHelloInTimeIsDropped)
-{
+TEST_F(LinkTest, NoHelloInTimeIsDropped) {
     open({.helloMs = "200"});
     TestPeer good, mute, slow;
     ASSERT_EQ(join(good, 1), 0);
@@ -41,7 +39,8 @@ TEST_F(LinkTest, NoHelloInTimeIsDropped)
     // Slowloris: a hello one byte at a time, each byte well inside the bound, the whole far
     // beyond it. The bound counts from the connect, not from the last byte.
     ASSERT_TRUE(slow.connect(m_port));
-    const auto hello = proto::encodeFrame(proto::FrameType::Hello, proto::helloPayload({1, 2, 0, 0}));
+    const auto hello =
+        proto::encodeFrame(proto::FrameType::Hello, proto::helloPayload({1, 2, 0, 0}));
     std::size_t sent = 0;
     while (sent < hello.size() && !slow.closedByHost()) {
         slow.sendBytes(std::span(hello).subspan(sent, 1));

@@ -18,8 +18,7 @@ namespace {
 
 using Handle = asio::ip::tcp::socket::native_handle_type;
 
-bool inheritable(Handle handle)
-{
+bool inheritable(Handle handle) {
 #if defined(_WIN32)
     const SOCKET socket = handle;
     DWORD flags = 0;
@@ -32,8 +31,7 @@ bool inheritable(Handle handle)
 #endif
 }
 
-TEST(NoInherit, ListenerAcceptedAndMarkedSocketsAreNotInheritable)
-{
+TEST(NoInherit, ListenerAcceptedAndMarkedSocketsAreNotInheritable) {
     asio::io_context io;
     std::error_code ec;
     asio::ip::tcp::acceptor listener(io);
@@ -59,8 +57,7 @@ TEST(NoInherit, ListenerAcceptedAndMarkedSocketsAreNotInheritable)
         {"accepted", accepted.native_handle()},
         {"marked afterwards", client.native_handle()},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(inheritable(c.handle)) << c.what;
+    for (const auto& c : cases) EXPECT_FALSE(inheritable(c.handle)) << c.what;
 }
 
 }  // namespace

@@ -27,13 +27,15 @@ public:
     bool connect(uint16_t port, const char* localIp = nullptr);
     bool sendBytes(std::span<const uint8_t> bytes);
     bool sendFrame(proto::FrameType type, std::span<const uint8_t> payload = {});
-    bool sendHello(uint8_t terminal, uint8_t display = 0, uint8_t keyboard = 0, uint8_t version = 1);
+    bool sendHello(uint8_t terminal, uint8_t display = 0, uint8_t keyboard = 0,
+                   uint8_t version = 1);
     bool sendKeys(const std::string& keys);
     bool sendData(std::span<const uint8_t> bytes);
 
     // The next frame from the host; heartbeats are skipped unless asked for. nullopt on
     // time-out, close or a framing error.
-    std::optional<proto::Frame> nextFrame(std::chrono::milliseconds timeout = 3s, bool keepHeartbeats = false);
+    std::optional<proto::Frame> nextFrame(std::chrono::milliseconds timeout = 3s,
+                                          bool keepHeartbeats = false);
     // Raw bytes as received, until count bytes have come or the time runs out.
     std::vector<uint8_t> readBytes(std::size_t count, std::chrono::milliseconds timeout = 3s);
     // True when the host closes the connection within the time; frames before that are dropped.

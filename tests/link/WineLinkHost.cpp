@@ -67,7 +67,12 @@ int main() {
     say("key " + std::to_string(key));
 
     // The driver ends the terminal once it has seen the text on its display.
-    if (!waitUntil([&] { ZuATVInfo(out); return textOf(out) == "0"; }, 60s))
+    if (!waitUntil(
+            [&] {
+                ZuATVInfo(out);
+                return textOf(out) == "0";
+            },
+            60s))
         return fail("the terminal did not leave");
     say("terminal gone");
     ZuClose();

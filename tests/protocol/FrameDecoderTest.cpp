@@ -12,13 +12,11 @@ namespace {
 
 using Result = FrameDecoder::Result;
 
-TEST(FrameDecoder, LengthAtTheLimitsDecodes)
-{
+TEST(FrameDecoder, LengthAtTheLimitsDecodes) {
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, kMaxPayload - 1, kMaxPayload}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> payload(size);
-        for (std::size_t i = 0; i < size; ++i)
-            payload[i] = static_cast<uint8_t>(i * 7);
+        for (std::size_t i = 0; i < size; ++i) payload[i] = static_cast<uint8_t>(i * 7);
         const auto bytes = encodeFrame(FrameType::Data, payload);
         ASSERT_EQ(bytes.size(), size + 3);
         FrameDecoder decoder;
@@ -30,8 +28,7 @@ TEST(FrameDecoder, LengthAtTheLimitsDecodes)
     }
 }
 
-TEST(FrameDecoder, BadLengthIsAnErrorThatStays)
-{
+TEST(FrameDecoder, BadLengthIsAnErrorThatStays) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -49,8 +46,7 @@ TEST(FrameDecoder, BadLengthIsAnErrorThatStays)
         Frame frame;
         Result r;
         int good = 0;
-        while ((r = decoder.next(frame)) == Result::Complete)
-            ++good;
+        while ((r = decoder.next(frame)) == Result::Complete) ++good;
         EXPECT_EQ(r, Result::Error);
         EXPECT_TRUE(decoder.failed());
         // A valid frame after the error is not returned: the stream has lost its framing.
@@ -60,8 +56,7 @@ TEST(FrameDecoder, BadLengthIsAnErrorThatStays)
     }
 }
 
-TEST(FrameDecoder, ErrorIsReportedAsSoonAsTheLengthIsKnown)
-{
+TEST(FrameDecoder, ErrorIsReportedAsSoonAsTheLengthIsKnown) {
     // A peer announcing an oversized frame must not make the decoder wait for its body.
     FrameDecoder decoder;
     decoder.feed(std::vector<uint8_t>{0x04});
@@ -71,8 +66,7 @@ TEST(FrameDecoder, ErrorIsReportedAsSoonAsTheLengthIsKnown)
     EXPECT_EQ(decoder.next(frame), Result::Error);
 }
 
-TEST(FrameDecoder, PartialFrameWaitsAndKeepsItsBytes)
-{
+TEST(FrameDecoder, PartialFrameWaitsAndKeepsItsBytes) {
     const auto bytes = encodeFrame(FrameType::Keys, std::vector<uint8_t>{'1', '2', '3'});
     FrameDecoder decoder;
     Frame frame;
@@ -87,8 +81,7 @@ TEST(FrameDecoder, PartialFrameWaitsAndKeepsItsBytes)
     EXPECT_EQ(decoder.pending(), 0u);
 }
 
-TEST(FrameDecoder, RandomFramesSurviveRandomSplits)
-{
+TEST(FrameDecoder, RandomFramesSurviveRandomSplits) {
     std::mt19937 rng(12345);
     std::vector<Frame> sent;
     std::vector<uint8_t> stream;
@@ -96,8 +89,7 @@ TEST(FrameDecoder, RandomFramesSurviveRandomSplits)
         Frame f;
         f.type = static_cast<FrameType>(rng() & 0xFF);
         f.payload.resize(rng() % (kMaxPayload + 1));
-        for (auto& b : f.payload)
-            b = static_cast<uint8_t>(rng());
+        for (auto& b : f.payload) b = static_cast<uint8_t>(rng());
         appendFrame(stream, f.type, f.payload);
         sent.push_back(std::move(f));
     }
@@ -109,15 +101,13 @@ TEST(FrameDecoder, RandomFramesSurviveRandomSplits)
         decoder.feed(std::span<const uint8_t>(stream).subspan(pos, n));
         pos += n;
         Frame frame;
-        while (decoder.next(frame) == Result::Complete)
-            got.push_back(frame);
+        while (decoder.next(frame) == Result::Complete) got.push_back(frame);
     }
     EXPECT_FALSE(decoder.failed());
     EXPECT_EQ(got, sent);
 }
 
-TEST(FrameDecoder, ResetStartsAfresh)
-{
+TEST(FrameDecoder, ResetStartsAfresh) {
     FrameDecoder decoder;
     decoder.feed(std::vector<uint8_t>{0x00, 0x00});
     Frame frame;
@@ -128,15 +118,14 @@ TEST(FrameDecoder, ResetStartsAfresh)
     EXPECT_EQ(decoder.next(frame), Result::Complete);
 }
 
-TEST(FrameEncoder, PayloadLongerThanTheLimitIsRejected)
-{
+TEST(FrameEncoder, PayloadLongerThanTheLimitIsRejected) {
     std::vector<uint8_t> out{0xAA};
-    EXPECT_THROW(appendFrame(out, FrameType::Data, std::vector<uint8_t>(kMaxPayload + 1)), std::length_error);
+    EXPECT_THROW(appendFrame(out, FrameType::Data, std::vector<uint8_t>(kMaxPayload + 1)),
+                 std::length_error);
     EXPECT_EQ(out, std::vector<uint8_t>{0xAA});
 }
 
-TEST(FrameEncoder, SplitFramesCarryTheBytesInOrder)
-{
+TEST(FrameEncoder, SplitFramesCarryTheBytesInOrder) {
     struct Case {
         std::size_t size;
         std::vector<std::size_t> frameSizes;
@@ -151,8 +140,7 @@ TEST(FrameEncoder, SplitFramesCarryTheBytesInOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         std::vector<uint8_t> bytes(c.size);
-        for (std::size_t i = 0; i < c.size; ++i)
-            bytes[i] = static_cast<uint8_t>(i);
+        for (std::size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<uint8_t>(i);
         std::vector<uint8_t> stream;
         appendSplitFrames(stream, FrameType::SerialData, bytes);
 

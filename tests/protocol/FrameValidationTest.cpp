@@ -18,34 +18,25 @@ struct Rule {
 
 // Written out from the type table of docs/protocol.md.
 const Rule kTable[] = {
-    {FrameType::Hello, true, false, 6, 6},
-    {FrameType::Heartbeat, true, true, 0, 0},
-    {FrameType::Keys, true, false, 1, 255},
-    {FrameType::Data, true, false, 0, 1023},
-    {FrameType::Welcome, false, true, 2, 2},
-    {FrameType::Refuse, false, true, 1, 1},
-    {FrameType::DisplayText, false, true, 0, 1023},
-    {FrameType::DisplayChar, false, true, 1, 1},
-    {FrameType::DisplayClear, false, true, 0, 0},
-    {FrameType::Cursor, false, true, 8, 8},
-    {FrameType::SerialOpen, false, true, 4, 4},
-    {FrameType::SerialClose, false, true, 4, 4},
-    {FrameType::SerialData, false, true, 0, 1023},
-    {FrameType::Parallel, false, true, 1, 1},
-    {FrameType::Actuate, false, true, 4, 4},
-    {FrameType::ConfigRequest, false, true, 0, 0},
-    {FrameType::ConfigAnnounce, false, true, 0, 0},
-    {FrameType::SendData, false, true, 0, 1023},
+    {FrameType::Hello, true, false, 6, 6},          {FrameType::Heartbeat, true, true, 0, 0},
+    {FrameType::Keys, true, false, 1, 255},         {FrameType::Data, true, false, 0, 1023},
+    {FrameType::Welcome, false, true, 2, 2},        {FrameType::Refuse, false, true, 1, 1},
+    {FrameType::DisplayText, false, true, 0, 1023}, {FrameType::DisplayChar, false, true, 1, 1},
+    {FrameType::DisplayClear, false, true, 0, 0},   {FrameType::Cursor, false, true, 8, 8},
+    {FrameType::SerialOpen, false, true, 4, 4},     {FrameType::SerialClose, false, true, 4, 4},
+    {FrameType::SerialData, false, true, 0, 1023},  {FrameType::Parallel, false, true, 1, 1},
+    {FrameType::Actuate, false, true, 4, 4},        {FrameType::ConfigRequest, false, true, 0, 0},
+    {FrameType::ConfigAnnounce, false, true, 0, 0}, {FrameType::SendData, false, true, 0, 1023},
 };
 
-TEST(FrameValidation, SizesAndDirectionsFollowTheTypeTable)
-{
+TEST(FrameValidation, SizesAndDirectionsFollowTheTypeTable) {
     for (const auto& rule : kTable) {
         SCOPED_TRACE(typeName(rule.type));
         for (D dir : {D::TerminalToHost, D::HostToTerminal}) {
             const bool allowed = dir == D::TerminalToHost ? rule.fromTerminal : rule.fromHost;
             if (!allowed) {
-                EXPECT_EQ(validateFrame(rule.type, rule.minPayload, dir), FrameCheck::WrongDirection);
+                EXPECT_EQ(validateFrame(rule.type, rule.minPayload, dir),
+                          FrameCheck::WrongDirection);
                 continue;
             }
             EXPECT_EQ(validateFrame(rule.type, rule.minPayload, dir), FrameCheck::Ok);
@@ -60,17 +51,17 @@ TEST(FrameValidation, SizesAndDirectionsFollowTheTypeTable)
     }
 }
 
-TEST(FrameValidation, EveryOtherTypeByteIsUnknown)
-{
+TEST(FrameValidation, EveryOtherTypeByteIsUnknown) {
     int known = 0;
     for (int b = 0; b < 256; ++b) {
         bool inTable = false;
-        for (const auto& rule : kTable)
-            inTable = inTable || static_cast<int>(rule.type) == b;
+        for (const auto& rule : kTable) inTable = inTable || static_cast<int>(rule.type) == b;
         EXPECT_EQ(isKnownType(static_cast<uint8_t>(b)), inTable) << b;
         if (!inTable) {
-            EXPECT_EQ(validateFrame(static_cast<FrameType>(b), 0, D::TerminalToHost), FrameCheck::UnknownType);
-            EXPECT_EQ(validateFrame(static_cast<FrameType>(b), 0, D::HostToTerminal), FrameCheck::UnknownType);
+            EXPECT_EQ(validateFrame(static_cast<FrameType>(b), 0, D::TerminalToHost),
+                      FrameCheck::UnknownType);
+            EXPECT_EQ(validateFrame(static_cast<FrameType>(b), 0, D::HostToTerminal),
+                      FrameCheck::UnknownType);
             EXPECT_STREQ(typeName(static_cast<FrameType>(b)), "?");
         } else {
             ++known;

@@ -9,8 +9,7 @@
 namespace zu::proto {
 namespace {
 
-TEST(Payloads, HelloRoundTripsAndRejectsBadShapes)
-{
+TEST(Payloads, HelloRoundTripsAndRejectsBadShapes) {
     const Hello hello{1, 200, 1, 4};
     const auto bytes = helloPayload(hello);
     EXPECT_EQ(parseHello(bytes), hello);
@@ -23,8 +22,7 @@ TEST(Payloads, HelloRoundTripsAndRejectsBadShapes)
         {'Z', 'V', 1, 7, 0, 0},
         {'z', 'U', 1, 7, 0, 0},
     };
-    for (const auto& b : bad)
-        EXPECT_FALSE(parseHello(b).has_value()) << b.size();
+    for (const auto& b : bad) EXPECT_FALSE(parseHello(b).has_value()) << b.size();
 
     // Another version still parses: the host answers it with REFUSE 1 rather than "bad hello".
     const std::vector<uint8_t> v2{'Z', 'U', 2, 7, 0, 0};
@@ -32,15 +30,13 @@ TEST(Payloads, HelloRoundTripsAndRejectsBadShapes)
     EXPECT_EQ(parseHello(v2)->version, 2);
 }
 
-TEST(Payloads, HelloTypesOutsideTheTablesAreUnknown)
-{
+TEST(Payloads, HelloTypesOutsideTheTablesAreUnknown) {
     EXPECT_TRUE(hasKnownTypes(Hello{1, 0, kMaxDisplayType, kMaxKeyboardType}));
     EXPECT_FALSE(hasKnownTypes(Hello{1, 0, kMaxDisplayType + 1, 0}));
     EXPECT_FALSE(hasKnownTypes(Hello{1, 0, 0, kMaxKeyboardType + 1}));
 }
 
-TEST(Payloads, WelcomeAndRefuse)
-{
+TEST(Payloads, WelcomeAndRefuse) {
     EXPECT_EQ(welcomePayload(Welcome{1, 31}), (std::array<uint8_t, 2>{1, 31}));
     EXPECT_EQ(parseWelcome(std::vector<uint8_t>{1, 31}), (Welcome{1, 31}));
     EXPECT_FALSE(parseWelcome(std::vector<uint8_t>{1}).has_value());
@@ -50,8 +46,7 @@ TEST(Payloads, WelcomeAndRefuse)
     EXPECT_FALSE(parseRefuse(std::vector<uint8_t>{}).has_value());
 }
 
-TEST(Payloads, I32IsBigEndianTwosComplement)
-{
+TEST(Payloads, I32IsBigEndianTwosComplement) {
     struct Case {
         int32_t value;
         std::array<uint8_t, 4> bytes;
@@ -71,8 +66,7 @@ TEST(Payloads, I32IsBigEndianTwosComplement)
     EXPECT_FALSE(parseI32(std::vector<uint8_t>{0, 0, 0}).has_value());
 }
 
-TEST(Payloads, CursorIsLineThenColumn)
-{
+TEST(Payloads, CursorIsLineThenColumn) {
     const auto bytes = cursorPayload(-2, 300);
     EXPECT_EQ(bytes, (std::array<uint8_t, 8>{0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0x01, 0x2C}));
     EXPECT_EQ(parseCursor(bytes), (CursorPosition{-2, 300}));

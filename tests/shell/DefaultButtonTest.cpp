@@ -44,8 +44,7 @@ private slots:
         QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
         QCOMPARE(pressed, 4);
-        QCOMPARE(memo->toPlainText().count(QChar::LineSeparator) +
-                     memo->toPlainText().count('\n'),
+        QCOMPARE(memo->toPlainText().count(QChar::LineSeparator) + memo->toPlainText().count('\n'),
                  1);
 
         // A button and a control outside the scope keep their Enter.

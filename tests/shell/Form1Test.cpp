@@ -95,9 +95,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        zu::ui::applyLook();
-    }
+    void initTestCase() { zu::ui::applyLook(); }
 
     void startsWithTabOneActiveAndOnlyTheBackgroundTimers() {
         Window w;
@@ -114,7 +112,8 @@ private slots:
             QCOMPARE(tabs->tabText(i), captions[i]);
             QCOMPARE(tabs->widget(i)->objectName(), sheets[i]);
             // The background picture is the first control of each tab, under all others.
-            auto* picture = tabs->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+            auto* picture =
+                tabs->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
             QVERIFY(picture);
             QCOMPARE(picture->objectName(), QString("Image%1").arg(i + 1));
         }
@@ -122,8 +121,10 @@ private slots:
             const char* name;
             int interval;
             bool active;
-        } timers[] = {{"Timer1", 50, false}, {"Timer2", 1000, false},
-                      {"Timer3", 1000, true}, {"Timer4", 1000, true}};
+        } timers[] = {{"Timer1", 50, false},
+                      {"Timer2", 1000, false},
+                      {"Timer3", 1000, true},
+                      {"Timer4", 1000, true}};
         for (const auto& t : timers) {
             auto* timer = w.find<QTimer>(t.name);
             QVERIFY2(timer, t.name);
@@ -156,7 +157,8 @@ private slots:
         Window whole;
         zu::FakeLink link;
         zu::RecordingMessageSink messages;
-        zu::Form1 later(link, messages, [](int) {}, zu::Form1::HiddenTabs::AfterFirstPaint);
+        zu::Form1 later(
+            link, messages, [](int) {}, zu::Form1::HiddenTabs::AfterFirstPaint);
         FirstPaintWatch watch;
         later.installEventFilter(&watch);
         later.show();
@@ -293,8 +295,8 @@ private slots:
             {"Label1", "GBdadosTerm", QRect(297, 25, 0, 0), "Porta:", 12, false},
             {"VPorta", "GBdadosTerm", QRect(331, 20, 46, 25), "1001", 12, false},
             {"BtIniciar", "GBdadosTerm", QRect(124, 71, 128, 32), "Iniciar Sistema", 13, true},
-            {"GBTermConec", "TabSheet1", QRect(405, 91, 386, 123),
-             "Lista de Terminais Conectados", 11, true},
+            {"GBTermConec", "TabSheet1", QRect(405, 91, 386, 123), "Lista de Terminais Conectados",
+             11, true},
             {"LBStatus", "GBTermConec", QRect(6, 16, 246, 97), nullptr, 11, true},
             {"Label2", "GBTermConec", QRect(281, 38, 0, 0), "Conexões Ativas:", 12, false},
             {"VConexao", "GBTermConec", QRect(294, 57, 57, 25), "0", 12, false},

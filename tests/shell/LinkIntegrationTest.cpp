@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "core/AppContext.h"
 #include "console/LinkPanel.h"
+#include "core/AppContext.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
 #include "tests/support/TestContext.h"

@@ -51,9 +51,7 @@ class LinkPanelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        zu::ui::applyLook();
-    }
+    void initTestCase() { zu::ui::applyLook(); }
 
     void sharesItsControlsThroughTheContext() {
         Panel p;
@@ -75,7 +73,8 @@ private slots:
         p.t.estado.TermAutoSel = true;
         p.button()->click();
         QCOMPARE(p.button()->text(), QString("Sair Sistema"));
-        QCOMPARE(names(p.t.link.calls()), (std::vector<std::string>{"ConfigZu(0, 0)", "ZuNterm()"}));
+        QCOMPARE(names(p.t.link.calls()),
+                 (std::vector<std::string>{"ConfigZu(0, 0)", "ZuNterm()"}));
         QCOMPARE(int(p.t.estado.NTerm), 12);
         QVERIFY(p.t.timer1.isActive());
         QVERIFY(p.t.timer2.isActive());
@@ -176,10 +175,10 @@ private slots:
         p.start(3);
         p.t.link.setSlot(1, "10.0.0.2", "2");
         zu::test::fire(p.t.timer2);
-        QCOMPARE(names(p.t.link.calls()),
-                 (std::vector<std::string>{"ZuIPInfo(0)", "ZuIDInfo(0)", "ZuIPInfo(1)",
-                                           "ZuIDInfo(1)", "ZuPorta()", "ZuIPInfo(2)",
-                                           "ZuIDInfo(2)", "ZuATVInfo()"}));
+        QCOMPARE(
+            names(p.t.link.calls()),
+            (std::vector<std::string>{"ZuIPInfo(0)", "ZuIDInfo(0)", "ZuIPInfo(1)", "ZuIDInfo(1)",
+                                      "ZuPorta()", "ZuIPInfo(2)", "ZuIDInfo(2)", "ZuATVInfo()"}));
         // The last slot visited leaves its (empty) texts behind.
         QVERIFY(p.t.estado.UltimoIP.isEmpty());
         QVERIFY(p.t.estado.UltimoID.isEmpty());
@@ -212,9 +211,12 @@ private slots:
         Panel p;
         p.start(8);
         p.t.link.setSlot(5, "10.0.0.55", "12");
-        p.t.link.setSlot(3, "10.0.0.33", "\xE7" "9");  // texts arrive as Windows-1252
+        p.t.link.setSlot(3, "10.0.0.33",
+                         "\xE7"
+                         "9");  // texts arrive as Windows-1252
         zu::test::fire(p.t.timer2);
-        QCOMPARE(p.lines(), (QStringList{QString::fromUtf8("10.0.0.33    TMç9"), "10.0.0.55    TM12"}));
+        QCOMPARE(p.lines(),
+                 (QStringList{QString::fromUtf8("10.0.0.33    TMç9"), "10.0.0.55    TM12"}));
         QCOMPARE(p.edit("VCon")->text(), QString::fromUtf8("ç9"));
         QCOMPARE(p.t.link.calls("ZuPorta").size(), size_t(1));
         QCOMPARE(p.t.estado.UltimoIP, QString());  // slot 7 was visited last

@@ -111,8 +111,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("icon");
-        QTest::newRow("message") << false << "ERRO abertura dll" << "ERRO abertura dll"
-                                 << int(QMessageBox::NoIcon);
+        QTest::newRow("message") << false << "ERRO abertura dll"
+                                 << "ERRO abertura dll" << int(QMessageBox::NoIcon);
         QTest::newRow("error") << true << "'abc' is not a valid integer value"
                                << "'abc' is not a valid integer value."
                                << int(QMessageBox::Critical);
@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(box.buttons, QStringList{"OK"});
         QVERIFY(!box.okHasIcon);
         QVERIFY2(near(box.centre, screenCentre(window)),
-                 qPrintable(describe(box.centre, screenCentre(window),
-                                     window.frameGeometry().center())));
+                 qPrintable(
+                     describe(box.centre, screenCentre(window), window.frameGeometry().center())));
     }
 
     // The tool itself: a bad line in "Posiciona" shows the range message, then the error box
@@ -156,9 +156,9 @@ private slots:
             QCOMPARE(box.buttons, QStringList{"OK"});
             QVERIFY(!box.okHasIcon);
             QVERIFY2(near(box.centre, screenCentre(form)),
-                     qPrintable(box.text + ": " +
-                                describe(box.centre, screenCentre(form),
-                                         form.frameGeometry().center())));
+                     qPrintable(
+                         box.text + ": " +
+                         describe(box.centre, screenCentre(form), form.frameGeometry().center())));
         }
         form.close();
     }

@@ -51,7 +51,7 @@ QString firstDifference(const QImage& got, const QImage& want) {
 class PictureTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void samePixelsAsPaintingEveryBand_data() {
         QTest::addColumn<QSize>("size");
         // The tabs' picture and the right-hand strip; then sizes where the bands fall

@@ -26,7 +26,7 @@ struct TestContext {
     EstadoGeral estado;
     FakeLink link;
     RecordingMessageSink messages;
-    QWidget window;   // parent of the tab under test
+    QWidget window;    // parent of the tab under test
     QWidget standIns;  // parent of the stand-ins, so findChild on `window` never sees them
     QLineEdit* VCon;
     QListWidget* LBStatus;

@@ -22,8 +22,15 @@ TEST(CommandLine, AcceptedArgumentLists) {
     const Case cases[] = {
         {{"-i", "10.0.0.1", "put", "fw.bin"}, "10.0.0.1", "fw.bin", 69, 1000, 5, true, 1428, 16},
         {{"10.0.0.1", "PUT", "a b.bin"}, "10.0.0.1", "a b.bin", 69, 1000, 5, true, 1428, 16},
-        {{"-p", "6969", "-t", "100", "-r", "0", "-i", "h", "put", "-x"}, "h", "-x", 6969, 100, 0,
-         true, 1428, 16},
+        {{"-p", "6969", "-t", "100", "-r", "0", "-i", "h", "put", "-x"},
+         "h",
+         "-x",
+         6969,
+         100,
+         0,
+         true,
+         1428,
+         16},
         {{"-n", "-i", "h", "put", "f"}, "h", "f", 69, 1000, 5, false, 1428, 16},
         {{"-b", "8", "-w", "65535", "h", "put", "f"}, "h", "f", 69, 1000, 5, true, 8, 65535},
         {{"-b", "65464", "-w", "1", "h", "put", "f"}, "h", "f", 69, 1000, 5, true, 65464, 1},
@@ -57,7 +64,10 @@ TEST(CommandLine, HelpWhereverAnOptionMayStand) {
 }
 
 TEST(CommandLine, RefusedArgumentListsSayWhy) {
-    struct Case { Args args; std::string text; };
+    struct Case {
+        Args args;
+        std::string text;
+    };
     const Case cases[] = {
         {{}, "Erro: argumentos inválidos. "},
         {{"-z", "h", "put", "f"}, "Erro: opção desconhecida \"-z\". "},

@@ -71,9 +71,9 @@ TEST(EmulatorServer, ZutftpWithEveryOptionOnAndOptionsOff) {
         TftpUdpServer server("127.0.0.1", 0, settings);
 
         std::vector<std::string> args = c.clientOptions;
-        for (const std::string& a : {std::string("-p"), std::to_string(server.port()),
-                                     std::string("-i"), std::string("127.0.0.1"),
-                                     std::string("put"), file.string()})
+        for (const std::string& a :
+             {std::string("-p"), std::to_string(server.port()), std::string("-i"),
+              std::string("127.0.0.1"), std::string("put"), file.string()})
             args.push_back(a);
         const ProcessResult r = runProcess(ZUTFTP_PATH, args);
 

@@ -28,17 +28,24 @@ using namespace std::chrono_literals;
 class LossyPeer {
 public:
     enum class Act { Ack, Ignore, AckTwice };
-    std::function<Act(uint16_t block, int seenBefore)> onData = [](uint16_t, int) { return Act::Ack; };
+    std::function<Act(uint16_t block, int seenBefore)> onData = [](uint16_t, int) {
+        return Act::Ack;
+    };
     // Runs once after the given block is acknowledged, with the client's endpoint.
     std::function<void(uint16_t block, const udp::endpoint& client)> afterAck;
 
-    LossyPeer() : m_listen(m_io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
-                  m_transfer(m_io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {}
+    LossyPeer()
+        : m_listen(m_io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+          m_transfer(m_io, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {}
 
     uint16_t port() const { return m_listen.local_endpoint().port(); }
 
-    void start() { m_thread = std::thread([this] { serve(); }); }
-    void join() { if (m_thread.joinable()) m_thread.join(); }
+    void start() {
+        m_thread = std::thread([this] { serve(); });
+    }
+    void join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
 
     std::string received;
     std::string remoteName;

@@ -76,10 +76,19 @@ struct WindowReceiver {
 };
 
 TEST(OptionSession, RequestOffersBlockSizeTransferSizeAndWindow) {
-    struct Case { std::optional<uint64_t> tsize; std::string expected; };
-    for (const Case& c : {
-             Case{5000, "\0\2fw.bin\0octet\0blksize\0" "1428\0tsize\0" "5000\0windowsize\0" "16\0"s},
-             Case{std::nullopt, "\0\2fw.bin\0octet\0blksize\0" "1428\0windowsize\0" "16\0"s}}) {
+    struct Case {
+        std::optional<uint64_t> tsize;
+        std::string expected;
+    };
+    for (const Case& c : {Case{5000,
+                               "\0\2fw.bin\0octet\0blksize\0"
+                               "1428\0tsize\0"
+                               "5000\0windowsize\0"
+                               "16\0"s},
+                          Case{std::nullopt,
+                               "\0\2fw.bin\0octet\0blksize\0"
+                               "1428\0windowsize\0"
+                               "16\0"s}}) {
         std::istringstream src("x");
         PutSession s(kServer, "fw.bin", src, offering(1428, 16, c.tsize));
         const Reaction r = s.start();
@@ -147,18 +156,29 @@ TEST(OptionSession, PlainAckZeroMeansRfc1350) {
 // from a new port, and that transfer runs as RFC 1350.
 TEST(OptionSession, AnUnacceptableOackIsRefusedAndTheRequestSentAgainWithoutOptions) {
     const std::string cases[] = {
-        "\0\6blksize\0" "1429\0"s,                 // more than offered
-        "\0\6blksize\0" "7\0"s,                    // below the smallest block
-        "\0\6windowsize\0" "17\0"s,                // more than offered
-        "\0\6windowsize\0" "0\0"s,                 // no window at all
-        "\0\6timeout\0" "5\0"s,                    // not offered
-        "\0\6blksize\0" "1024\0multicast\0\0"s,    // one of them not offered
-        "\0\6blksize\0" "big\0"s,                  // not a number
-        "\0\6blksize\0" "-8\0"s,                   // not a number
-        "\0\6tsize\0" "4999\0"s,                   // not the size we sent
-        "\0\6blksize\0"s,                          // malformed: no value
-        "\0\6"s,                                   // malformed: no options
-        "\0\6blksize\0" "512\0BLKSIZE\0" "512\0"s, // malformed: the same option twice
+        "\0\6blksize\0"
+        "1429\0"s,  // more than offered
+        "\0\6blksize\0"
+        "7\0"s,  // below the smallest block
+        "\0\6windowsize\0"
+        "17\0"s,  // more than offered
+        "\0\6windowsize\0"
+        "0\0"s,  // no window at all
+        "\0\6timeout\0"
+        "5\0"s,  // not offered
+        "\0\6blksize\0"
+        "1024\0multicast\0\0"s,  // one of them not offered
+        "\0\6blksize\0"
+        "big\0"s,  // not a number
+        "\0\6blksize\0"
+        "-8\0"s,  // not a number
+        "\0\6tsize\0"
+        "4999\0"s,         // not the size we sent
+        "\0\6blksize\0"s,  // malformed: no value
+        "\0\6"s,           // malformed: no options
+        "\0\6blksize\0"
+        "512\0BLKSIZE\0"
+        "512\0"s,  // malformed: the same option twice
     };
     for (const std::string& oack : cases) {
         SCOPED_TRACE(::testing::PrintToString(oack));
@@ -191,11 +211,14 @@ TEST(OptionSession, AnUnacceptableOackIsRefusedAndTheRequestSentAgainWithoutOpti
 }
 
 TEST(OptionSession, AnErrorBeforeTheFirstBlockLeadsToOneRetryWithoutOptions) {
-    struct Case { uint16_t code; bool secondSucceeds; };
+    struct Case {
+        uint16_t code;
+        bool secondSucceeds;
+    };
     for (const Case c : {Case{kOptionRefused, true}, Case{kNotDefined, true},
                          Case{kAccessViolation, false}, Case{kOptionRefused, false}}) {
-        SCOPED_TRACE(::testing::Message() << "code " << c.code << ", retry succeeds "
-                                          << c.secondSucceeds);
+        SCOPED_TRACE(::testing::Message()
+                     << "code " << c.code << ", retry succeeds " << c.secondSucceeds);
         const std::string content = bytesOf(700);
         std::istringstream src(content);
         PutSession s(kServer, "f", src, offering(1428, 16, 700));
@@ -254,7 +277,9 @@ protected:
         ASSERT_EQ(blocksOf(s.onDatagram(kTid, makeOack({{"blksize", "8"}, {"windowsize", "4"}}))),
                   (std::vector<uint16_t>{1, 2, 3, 4}));
     }
-    std::vector<uint16_t> ack(uint16_t block) { return blocksOf(s.onDatagram(kTid, makeAck(block))); }
+    std::vector<uint16_t> ack(uint16_t block) {
+        return blocksOf(s.onDatagram(kTid, makeAck(block)));
+    }
 
     std::string content = bytesOf(83);
     std::istringstream src{content};
@@ -306,9 +331,11 @@ TEST_F(WindowTest, StaleAndUnsentBlockNumbersAreIgnored) {
 
 TEST_F(WindowTest, TimeOutsResendFromTheLastAckAndGiveUpOnlyWithoutProgress) {
     // Three resends are allowed; progress in between starts the count again.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(blocksOf(s.onTimeout()), (std::vector<uint16_t>{1, 2, 3, 4}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(blocksOf(s.onTimeout()), (std::vector<uint16_t>{1, 2, 3, 4}));
     EXPECT_EQ(ack(1), (std::vector<uint16_t>{2, 3, 4, 5}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(blocksOf(s.onTimeout()), (std::vector<uint16_t>{2, 3, 4, 5}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(blocksOf(s.onTimeout()), (std::vector<uint16_t>{2, 3, 4, 5}));
     EXPECT_TRUE(s.onTimeout().send.empty());
     EXPECT_EQ(s.state(), SessionState::Failed);
     EXPECT_EQ(s.failure(), Failure::Stalled);
@@ -350,7 +377,10 @@ TEST(OptionSession, BlockNumbersWrapInsideAWindow) {
 // A slow server that answers only after several time-outs never makes the transfer give up,
 // as long as every block is acknowledged in the end; there is no bound on the whole transfer.
 TEST(OptionSession, ASlowServerThatMakesProgressIsNeverAbandoned) {
-    struct Case { const char* what; bool options; };
+    struct Case {
+        const char* what;
+        bool options;
+    };
     for (const Case c : {Case{"window", true}, Case{"RFC 1350", false}}) {
         SCOPED_TRACE(c.what);
         const std::string content = bytesOf(std::size_t{40} * 512);

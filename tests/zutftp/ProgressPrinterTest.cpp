@@ -22,12 +22,17 @@ TEST(ProgressPrinter, DescribesBytesPercentRateAndTimeLeft) {
     const Case cases[] = {
         {0, 200000, 0s, "zutftp: 0 de 200000 bytes enviados (0%), -- B/s, faltam --:--"},
         {0, 200000, 5s, "zutftp: 0 de 200000 bytes enviados (0%), -- B/s, faltam --:--"},
-        {100000, 200000, 2s, "zutftp: 100000 de 200000 bytes enviados (50%), 48.8 KB/s, faltam 0:02"},
-        {189440, 200000, 15s, "zutftp: 189440 de 200000 bytes enviados (94%), 12.3 KB/s, faltam 0:01"},
+        {100000, 200000, 2s,
+         "zutftp: 100000 de 200000 bytes enviados (50%), 48.8 KB/s, faltam 0:02"},
+        {189440, 200000, 15s,
+         "zutftp: 189440 de 200000 bytes enviados (94%), 12.3 KB/s, faltam 0:01"},
         {500, 1000, 1s, "zutftp: 500 de 1000 bytes enviados (50%), 500 B/s, faltam 0:01"},
-        {3 << 20, 6 << 20, 1s, "zutftp: 3145728 de 6291456 bytes enviados (50%), 3.0 MB/s, faltam 0:01"},
-        {1000, 4601000, 1s, "zutftp: 1000 de 4601000 bytes enviados (0%), 1000 B/s, faltam 1:16:40"},
-        {200000, 200000, 3s, "zutftp: 200000 de 200000 bytes enviados (100%), 65.1 KB/s, faltam 0:00"},
+        {3 << 20, 6 << 20, 1s,
+         "zutftp: 3145728 de 6291456 bytes enviados (50%), 3.0 MB/s, faltam 0:01"},
+        {1000, 4601000, 1s,
+         "zutftp: 1000 de 4601000 bytes enviados (0%), 1000 B/s, faltam 1:16:40"},
+        {200000, 200000, 3s,
+         "zutftp: 200000 de 200000 bytes enviados (100%), 65.1 KB/s, faltam 0:00"},
         {0, 0, 0s, "zutftp: 0 de 0 bytes enviados (100%), -- B/s, faltam --:--"},
     };
     for (const Case& c : cases)

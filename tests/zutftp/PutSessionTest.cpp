@@ -59,7 +59,10 @@ TEST(PutSession, WriteRequestGoesToTheServerPortInOctetMode) {
 
 TEST(PutSession, SendsEveryByteAndEndsWithAShortBlock) {
     // Sizes around the block boundary: an exact multiple needs a final empty block.
-    struct Case { std::size_t size; std::size_t packets; };
+    struct Case {
+        std::size_t size;
+        std::size_t packets;
+    };
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{511, 1}, Case{512, 2}, Case{513, 2},
                          Case{1024, 3}, Case{5000, 10}}) {
         SCOPED_TRACE(c.size);
@@ -167,7 +170,10 @@ TEST(PutSession, ServerErrorEndsTheTransferWithItsCodeAndText) {
 }
 
 TEST(PutSession, GivesUpAfterTheLastResend) {
-    struct Case { bool answered; Failure expected; };
+    struct Case {
+        bool answered;
+        Failure expected;
+    };
     for (const Case c : {Case{false, Failure::NoAnswer}, Case{true, Failure::Stalled}}) {
         std::istringstream src(bytesOf(2000));
         PutSession s(kServer, "f", src, {512, 3});

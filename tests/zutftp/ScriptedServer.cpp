@@ -25,7 +25,9 @@ ScriptedServer::~ScriptedServer() { join(); }
 
 uint16_t ScriptedServer::port() const { return m_listen.local_endpoint().port(); }
 
-void ScriptedServer::start() { m_thread = std::thread([this] { serve(); }); }
+void ScriptedServer::start() {
+    m_thread = std::thread([this] { serve(); });
+}
 
 void ScriptedServer::join() {
     if (m_thread.joinable()) m_thread.join();
@@ -63,7 +65,8 @@ void ScriptedServer::serve() {
     }
 }
 
-ScriptedServer::Ending ScriptedServer::transfer(const udp::endpoint& client, const Packet& request) {
+ScriptedServer::Ending ScriptedServer::transfer(const udp::endpoint& client,
+                                                const Packet& request) {
     udp::socket socket(m_io, udp::endpoint(kLoopback, 0));
     const bool offered = !request.options.empty();
     auto send = [&](const Bytes& b) { socket.send_to(asio::buffer(b), client); };
@@ -103,7 +106,7 @@ ScriptedServer::Ending ScriptedServer::transfer(const udp::endpoint& client, con
     else
         answerWith(answer);
 
-    uint64_t inOrder = 0;     // blocks stored
+    uint64_t inOrder = 0;      // blocks stored
     std::size_t inWindow = 0;  // blocks stored since the last ACK
     bool gapAcked = false;
     auto quietSince = std::chrono::steady_clock::now();
@@ -121,7 +124,8 @@ ScriptedServer::Ending ScriptedServer::transfer(const udp::endpoint& client, con
         const auto p = parsePacket(*datagram);
         if (from != client) {
             ++strayDatagrams;
-            socket.send_to(asio::buffer(makeError(kUnknownTransferId, "Unknown transfer ID")), from);
+            socket.send_to(asio::buffer(makeError(kUnknownTransferId, "Unknown transfer ID")),
+                           from);
             continue;
         }
         if (!p) continue;

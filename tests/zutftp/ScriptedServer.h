@@ -27,14 +27,16 @@ public:
 
     struct Script {
         OptionAnswer options = OptionAnswer::Grant;
-        uint16_t refusalCode = tftp::kOptionRefused;  // with Refuse: the ERROR's code
-        std::size_t largestBlock = tftp::kMaxBlockSize;  // grants at most this blksize
+        uint16_t refusalCode = tftp::kOptionRefused;       // with Refuse: the ERROR's code
+        std::size_t largestBlock = tftp::kMaxBlockSize;    // grants at most this blksize
         std::size_t largestWindow = tftp::kMaxWindowSize;  // grants at most this windowsize
-        int lostOacks = 0;  // the first OACKs are never sent
+        int lostOacks = 0;                                 // the first OACKs are never sent
         // Whether a DATA packet is lost; `copy` counts earlier arrivals of that block number.
-        std::function<bool(uint16_t block, int copy)> loseData = [](uint16_t, int) { return false; };
+        std::function<bool(uint16_t block, int copy)> loseData = [](uint16_t, int) {
+            return false;
+        };
         bool ackTwice = false;
-        std::chrono::milliseconds ackDelay{0};  // before every ACK: a slow server
+        std::chrono::milliseconds ackDelay{0};       // before every ACK: a slow server
         std::chrono::milliseconds quietResend{300};  // repeats its last answer after this silence
     };
 
@@ -55,7 +57,7 @@ public:
     std::map<uint16_t, int> dataArrivals;  // DATA packets per block number, lost ones included
     std::size_t blockSize = 0;             // of the transfer that completed
     std::size_t windowSize = 0;
-    int strayDatagrams = 0;                // packets from a wrong port, or DATA after the end
+    int strayDatagrams = 0;  // packets from a wrong port, or DATA after the end
 
 private:
     enum class Ending { Completed, Aborted, Silent };

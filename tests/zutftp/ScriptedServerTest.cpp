@@ -66,12 +66,22 @@ TEST_F(ScriptedServerTest, EveryWayOfAnsweringTheOptionsDeliversTheFile) {
     };
     const Case cases[] = {
         {"all granted", {}, 1428, 16, true, false, 1},
-        {"a smaller block and window", {.largestBlock = 1024, .largestWindow = 4}, 1024, 4, true,
-         false, 1},
+        {"a smaller block and window",
+         {.largestBlock = 1024, .largestWindow = 4},
+         1024,
+         4,
+         true,
+         false,
+         1},
         {"options ignored", {.options = Answer::Ignore}, 512, 1, false, false, 1},
         {"options refused with error 8", {.options = Answer::Refuse}, 512, 1, false, true, 2},
         {"any error before the first block",
-         {.options = Answer::Refuse, .refusalCode = kAccessViolation}, 512, 1, false, true, 2},
+         {.options = Answer::Refuse, .refusalCode = kAccessViolation},
+         512,
+         1,
+         false,
+         true,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,7 +90,8 @@ TEST_F(ScriptedServerTest, EveryWayOfAnsweringTheOptionsDeliversTheFile) {
         ScriptedServer server(c.script);
         const PutResult r = put(server, file);
         EXPECT_EQ(r.kind, PutResult::Kind::Sent);
-        EXPECT_TRUE(outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
+        EXPECT_TRUE(
+            outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
         EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
         EXPECT_EQ(r.blockSize, c.blockSize);
         EXPECT_EQ(r.windowSize, c.windowSize);
@@ -106,13 +117,17 @@ TEST_F(ScriptedServerTest, LossInsideAWindowIsRepaired) {
     };
     const Case cases[] = {
         {"a DATA block lost inside a window",
-         {.loseData = [](uint16_t block, int copy) { return block == 20 && copy == 0; }}, 2},
+         {.loseData = [](uint16_t block, int copy) { return block == 20 && copy == 0; }},
+         2},
         {"the last block of a window lost",
-         {.loseData = [](uint16_t block, int copy) { return block == 32 && copy == 0; }}, 2},
+         {.loseData = [](uint16_t block, int copy) { return block == 32 && copy == 0; }},
+         2},
         {"the file's last block lost twice",
-         {.loseData = [](uint16_t block, int copy) { return block == 71 && copy < 2; }}, 3},
+         {.loseData = [](uint16_t block, int copy) { return block == 71 && copy < 2; }},
+         3},
         {"every 7th block lost once",
-         {.loseData = [](uint16_t block, int copy) { return block % 7 == 0 && copy == 0; }}, 3},
+         {.loseData = [](uint16_t block, int copy) { return block % 7 == 0 && copy == 0; }},
+         3},
         {"the option acknowledgement lost", {.lostOacks = 1}, 1},
         {"every ACK doubled", {.ackTwice = true}, 2},
         // A doubled ACK resends the next window once (it might be the receiver's word about a
@@ -130,7 +145,8 @@ TEST_F(ScriptedServerTest, LossInsideAWindowIsRepaired) {
         ScriptedServer server(c.script);
         const PutResult r = put(server, file);
         EXPECT_EQ(r.kind, PutResult::Kind::Sent) << outcomeLine(r, "127.0.0.1", file.string());
-        EXPECT_TRUE(outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
+        EXPECT_TRUE(
+            outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
         EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
         EXPECT_EQ(r.windowSize, 16u);
         ASSERT_EQ(server.dataArrivals.size(), 71u);
@@ -162,12 +178,11 @@ TEST_F(ScriptedServerTest, ASilentServerEndsWithTheNoAnswerLine) {
 TEST_F(ScriptedServerTest, ASlowServerGetsTheWholeFile) {
     const std::string data = content(200000);
     const fs::path file = write(data);
-    ScriptedServer server({.options = ScriptedServer::OptionAnswer::Ignore, .ackDelay = 40ms,
-                           .quietResend = 2000ms});
+    ScriptedServer server(
+        {.options = ScriptedServer::OptionAnswer::Ignore, .ackDelay = 40ms, .quietResend = 2000ms});
     server.start();
-    const ProcessResult r =
-        runProcess(ZUTFTP_PATH, {"-p", std::to_string(server.port()), "-i", "127.0.0.1", "put",
-                                 file.string()});
+    const ProcessResult r = runProcess(ZUTFTP_PATH, {"-p", std::to_string(server.port()), "-i",
+                                                     "127.0.0.1", "put", file.string()});
     server.join();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(firstLine(r.out).starts_with(successLine(data.size()))) << r.out;

@@ -1,14 +1,14 @@
 #include "tests/zutftp/TestProcess.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <stdexcept>
-#include <stdlib.h>
 
 extern char** environ;
 
@@ -51,8 +51,10 @@ std::string readWhole(int fd) {
     lseek(fd, 0, SEEK_SET);
     for (;;) {
         const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) text.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            text.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     return text;
 }
@@ -80,12 +82,15 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     char buf[4096];
     for (;;) {
         const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0) result.out.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            result.out.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     close(fds[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (errFd >= 0) {
         result.err = readWhole(errFd);
@@ -102,7 +107,8 @@ void stopProcess(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace zu::test

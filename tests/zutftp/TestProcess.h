@@ -9,9 +9,9 @@
 namespace zu::test {
 
 struct ProcessResult {
-    int exitCode = -1;   // -1 when it did not exit normally
-    std::string out;     // everything it wrote to standard output
-    std::string err;     // everything it wrote to standard error
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;    // everything it wrote to standard output
+    std::string err;    // everything it wrote to standard error
 };
 
 // Runs a program with an argument list (no shell), waits for it and collects its output.

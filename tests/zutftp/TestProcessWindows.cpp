@@ -1,13 +1,12 @@
 // Child processes for the tests on Windows: CreateProcessW with UTF-16 arguments, standard
 // output and error on pipes.
-#include "tests/zutftp/TestProcess.h"
-
 #include <windows.h>
-
-#include "tests/zutftp/WindowsCommandLine.h"
 
 #include <stdexcept>
 #include <thread>
+
+#include "tests/zutftp/TestProcess.h"
+#include "tests/zutftp/WindowsCommandLine.h"
 
 namespace zu::test {
 

@@ -25,26 +25,48 @@ TEST(TftpPacket, EncodesAndParsesEveryPacketKind) {
         Packet parsed;
     };
     const Case cases[] = {
-        {"plain WRQ", makeWriteRequest("fw image.bin"), "\0\2fw image.bin\0octet\0"s,
+        {"plain WRQ",
+         makeWriteRequest("fw image.bin"),
+         "\0\2fw image.bin\0octet\0"s,
          {.opcode = Opcode::Wrq, .fileName = "fw image.bin", .mode = "octet"}},
-        {"WRQ with options", makeWriteRequest("a", "octet", offer),
-         "\0\2a\0octet\0blksize\0" "1428\0tsize\0" "200000\0windowsize\0" "32\0"s,
+        {"WRQ with options",
+         makeWriteRequest("a", "octet", offer),
+         "\0\2a\0octet\0blksize\0"
+         "1428\0tsize\0"
+         "200000\0windowsize\0"
+         "32\0"s,
          {.opcode = Opcode::Wrq, .fileName = "a", .mode = "octet", .options = offer}},
-        {"RRQ netascii", makeReadRequest("x.txt", "netascii"), "\0\1x.txt\0netascii\0"s,
+        {"RRQ netascii",
+         makeReadRequest("x.txt", "netascii"),
+         "\0\1x.txt\0netascii\0"s,
          {.opcode = Opcode::Rrq, .fileName = "x.txt", .mode = "netascii"}},
-        {"RRQ with an empty option value", makeReadRequest("x", "octet", {{"tsize", ""}}),
+        {"RRQ with an empty option value",
+         makeReadRequest("x", "octet", {{"tsize", ""}}),
          "\0\1x\0octet\0tsize\0\0"s,
          {.opcode = Opcode::Rrq, .fileName = "x", .mode = "octet", .options = {{"tsize", ""}}}},
-        {"DATA", makeData(0x1234, wire("ab")), "\0\3\x12\x34" "ab"s,
+        {"DATA",
+         makeData(0x1234, wire("ab")),
+         "\0\3\x12\x34"
+         "ab"s,
          {.opcode = Opcode::Data, .block = 0x1234}},
-        {"empty DATA", makeData(65535, {}), "\0\3\xFF\xFF"s, {.opcode = Opcode::Data, .block = 65535}},
+        {"empty DATA",
+         makeData(65535, {}),
+         "\0\3\xFF\xFF"s,
+         {.opcode = Opcode::Data, .block = 65535}},
         {"ACK", makeAck(258), "\0\4\1\2"s, {.opcode = Opcode::Ack, .block = 258}},
-        {"ERROR", makeError(kOptionRefused, "Option refused"), "\0\5\0\x08Option refused\0"s,
+        {"ERROR",
+         makeError(kOptionRefused, "Option refused"),
+         "\0\5\0\x08Option refused\0"s,
          {.opcode = Opcode::Error, .errorCode = 8, .errorText = "Option refused"}},
-        {"ERROR cut at a zero byte", makeError(1, "abc\0def"s), "\0\5\0\1abc\0"s,
+        {"ERROR cut at a zero byte",
+         makeError(1, "abc\0def"s),
+         "\0\5\0\1abc\0"s,
          {.opcode = Opcode::Error, .errorCode = 1, .errorText = "abc"}},
-        {"OACK", makeOack({{"blksize", "1428"}, {"tsize", "7"}}),
-         "\0\6blksize\0" "1428\0tsize\0" "7\0"s,
+        {"OACK",
+         makeOack({{"blksize", "1428"}, {"tsize", "7"}}),
+         "\0\6blksize\0"
+         "1428\0tsize\0"
+         "7\0"s,
          {.opcode = Opcode::Oack, .options = {{"blksize", "1428"}, {"tsize", "7"}}}},
     };
     for (const Case& c : cases) {
@@ -71,7 +93,11 @@ TEST(TftpPacket, DataPayloadIsTheRestOfTheDatagram) {
 }
 
 TEST(TftpPacket, ToleratesWhatRealPeersSend) {
-    struct Case { const char* what; std::string datagram; std::string errorText; };
+    struct Case {
+        const char* what;
+        std::string datagram;
+        std::string errorText;
+    };
     const Case cases[] = {
         {"ERROR without its final zero", "\0\5\0\2denied"s, "denied"},
         {"ERROR with no text at all", "\0\5\0\2"s, ""},
@@ -86,7 +112,10 @@ TEST(TftpPacket, ToleratesWhatRealPeersSend) {
         EXPECT_EQ(p->errorText, c.errorText);
     }
     // Mode and option names keep the case they were sent in; lookups ignore it.
-    const auto req = parsePacket(wire("\0\2f\0OcTeT\0BLKSIZE\0" "1024\0WindowSize\0" "4\0"s));
+    const auto req =
+        parsePacket(wire("\0\2f\0OcTeT\0BLKSIZE\0"
+                         "1024\0WindowSize\0"
+                         "4\0"s));
     ASSERT_TRUE(req.has_value());
     EXPECT_EQ(req->mode, "OcTeT");
     EXPECT_TRUE(equalsIgnoreCase(req->mode, "octet"));
@@ -99,28 +128,35 @@ TEST(TftpPacket, RejectsMalformedDatagrams) {
     const std::string cases[] = {
         ""s,
         "\0"s,
-        "\0\3"s,                                   // DATA without a block number
-        "\0\3\1"s,                                 // half a block number
-        "\0\4\0"s,                                 // ACK too short
-        "\0\5\0"s,                                 // ERROR without its full code
-        "\0\7\0\1"s,                               // unknown opcode
-        "\0\0\0\1"s,                               // opcode 0
-        "\1\4\0\1"s,                               // opcode 260
-        "\0\2"s,                                   // WRQ with nothing
-        "\0\2name"s,                               // file name without its zero
-        "\0\2name\0"s,                             // no mode
-        "\0\2name\0octet"s,                        // mode without its zero
-        "\0\2\0octet\0"s,                          // empty file name
-        "\0\1name\0\0"s,                           // empty mode
-        "\0\2name\0octet\0blksize"s,               // option name without its zero
-        "\0\2name\0octet\0blksize\0"s,             // option without a value
-        "\0\2name\0octet\0blksize\0" "512"s,       // value without its zero
-        "\0\2name\0octet\0\0" "512\0"s,            // empty option name
-        "\0\2n\0octet\0tsize\0" "1\0TSIZE\0" "2\0"s,  // the same option twice
-        "\0\6"s,                                   // OACK without options
-        "\0\6blksize\0"s,                          // OACK option without a value
-        "\0\6\0" "1428\0"s,                        // OACK with an empty name
-        "\0\6blksize\0" "8\0blksize\0" "9\0"s,     // OACK naming an option twice
+        "\0\3"s,                        // DATA without a block number
+        "\0\3\1"s,                      // half a block number
+        "\0\4\0"s,                      // ACK too short
+        "\0\5\0"s,                      // ERROR without its full code
+        "\0\7\0\1"s,                    // unknown opcode
+        "\0\0\0\1"s,                    // opcode 0
+        "\1\4\0\1"s,                    // opcode 260
+        "\0\2"s,                        // WRQ with nothing
+        "\0\2name"s,                    // file name without its zero
+        "\0\2name\0"s,                  // no mode
+        "\0\2name\0octet"s,             // mode without its zero
+        "\0\2\0octet\0"s,               // empty file name
+        "\0\1name\0\0"s,                // empty mode
+        "\0\2name\0octet\0blksize"s,    // option name without its zero
+        "\0\2name\0octet\0blksize\0"s,  // option without a value
+        "\0\2name\0octet\0blksize\0"
+        "512"s,  // value without its zero
+        "\0\2name\0octet\0\0"
+        "512\0"s,  // empty option name
+        "\0\2n\0octet\0tsize\0"
+        "1\0TSIZE\0"
+        "2\0"s,            // the same option twice
+        "\0\6"s,           // OACK without options
+        "\0\6blksize\0"s,  // OACK option without a value
+        "\0\6\0"
+        "1428\0"s,  // OACK with an empty name
+        "\0\6blksize\0"
+        "8\0blksize\0"
+        "9\0"s,  // OACK naming an option twice
     };
     for (const std::string& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
@@ -132,16 +168,31 @@ TEST(TftpPacket, RefusesToEncodeTextsWithAZeroByte) {
     EXPECT_THROW(makeWriteRequest("a\0b"s), std::invalid_argument);
     EXPECT_THROW(makeReadRequest("a", "oct\0et"s), std::invalid_argument);
     EXPECT_THROW(makeWriteRequest("a", "octet", {{"blk\0size"s, "8"}}), std::invalid_argument);
-    EXPECT_THROW(makeOack({{"blksize", "8\0" "9"s}}), std::invalid_argument);
+    EXPECT_THROW(makeOack({{"blksize",
+                            "8\0"
+                            "9"s}}),
+                 std::invalid_argument);
 }
 
 TEST(TftpPacket, OptionNumbersAreDecimalDigitsWithoutOverflow) {
-    struct Case { std::string text; std::optional<uint64_t> value; };
+    struct Case {
+        std::string text;
+        std::optional<uint64_t> value;
+    };
     const Case cases[] = {
-        {"0", 0}, {"512", 512}, {"0065464", 65464}, {"18446744073709551615", UINT64_MAX},
-        {"18446744073709551616", std::nullopt}, {"99999999999999999999", std::nullopt},
-        {"", std::nullopt}, {"-1", std::nullopt}, {"+8", std::nullopt}, {" 8", std::nullopt},
-        {"8 ", std::nullopt}, {"0x10", std::nullopt}, {"1e3", std::nullopt},
+        {"0", 0},
+        {"512", 512},
+        {"0065464", 65464},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+8", std::nullopt},
+        {" 8", std::nullopt},
+        {"8 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,10 +1,11 @@
 #include "tests/zutftp/TftpdServer.h"
 
+#include <unistd.h>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 #include <chrono>
 #include <utility>
-#include <unistd.h>
 
 #include "tests/support/WaitUntil.h"
 #include "tests/zutftp/TestProcess.h"
@@ -48,9 +49,10 @@ bool TftpdServer::start() {
     using namespace std::chrono_literals;
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freeUdpPort();
-        std::vector<std::string> args{"--foreground", "--address",
-                                      "127.0.0.1:" + std::to_string(m_port), "--create",
-                                      "--secure", "--user", "root"};
+        std::vector<std::string> args{
+            "--foreground", "--address", "127.0.0.1:" + std::to_string(m_port),
+            "--create",     "--secure",  "--user",
+            "root"};
         args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
         args.push_back(m_dir.string());
         m_pid = spawnProcess(kProgram, args);

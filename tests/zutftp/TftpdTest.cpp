@@ -2,13 +2,13 @@
 // first, and its exit code.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <asio/io_context.hpp>
 #include <asio/ip/udp.hpp>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "tests/zutftp/TempDir.h"
 #include "tests/zutftp/TestProcess.h"
@@ -56,9 +56,12 @@ protected:
 };
 
 TEST_F(TftpdTest, FilesWithBlanksAndColonsArriveByteForByte) {
-    struct Case { std::string name; std::size_t size; };
-    for (const Case& c : {Case{"fw image v2.bin", 70000}, Case{"fw:v3.bin", 1024},
-                          Case{"empty.bin", 0}}) {
+    struct Case {
+        std::string name;
+        std::size_t size;
+    };
+    for (const Case& c :
+         {Case{"fw image v2.bin", 70000}, Case{"fw:v3.bin", 1024}, Case{"empty.bin", 0}}) {
         SCOPED_TRACE(c.name);
         const std::string data = content(c.size);
         const fs::path local = m_local / c.name;
@@ -127,7 +130,8 @@ TEST_F(TftpdTest, OptionsAreUsedAsFarAsTftpdHpaGrantsThem) {
         std::ostringstream progress;
         const auto r = tftp::putFile("127.0.0.1", (m_local / name).string(), options, progress);
         EXPECT_EQ(r.kind, tftp::PutResult::Kind::Sent)
-            << tftp::outcomeLine(r, "127.0.0.1", name) << "\n" << progress.str();
+            << tftp::outcomeLine(r, "127.0.0.1", name) << "\n"
+            << progress.str();
         EXPECT_EQ(r.blockSize, c.blockSize);
         EXPECT_EQ(r.windowSize, 1u);
         EXPECT_EQ(r.optionsGranted, c.granted);
@@ -164,9 +168,11 @@ TEST(ZutftpCommandLine, HelpPrintsTheUsageAndSucceeds) {
 }
 
 TEST(ZutftpCommandLine, BadArgumentsPrintUsageAndFail) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"-i", "127.0.0.1", "get", "x"}, {"-i", "127.0.0.1", "put"},
-          {"-z", "127.0.0.1", "put", "x"}, {"--helpme", "127.0.0.1", "put", "x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"-i", "127.0.0.1", "get", "x"},
+                                                 {"-i", "127.0.0.1", "put"},
+                                                 {"-z", "127.0.0.1", "put", "x"},
+                                                 {"--helpme", "127.0.0.1", "put", "x"}}) {
         const ProcessResult r = runProcess(ZUTFTP_PATH, args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(firstLine(r.out).starts_with("Erro: ")) << r.out;
@@ -181,8 +187,9 @@ TEST(ZutftpCommandLine, NoServerFailsWithItsOwnLine) {
     TempDir dir;
     const auto file = dir.path() / "fw.bin";
     std::ofstream(file) << "x";
-    const ProcessResult r = runProcess(
-        ZUTFTP_PATH, {"-p", std::to_string(silent.local_endpoint().port()), "-t", "100", "-r", "2", "-i", "127.0.0.1", "put", file.string()});
+    const ProcessResult r =
+        runProcess(ZUTFTP_PATH, {"-p", std::to_string(silent.local_endpoint().port()), "-t", "100",
+                                 "-r", "2", "-i", "127.0.0.1", "put", file.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(firstLine(r.out), "Erro: sem resposta do servidor 127.0.0.1 (tempo esgotado)");
 }

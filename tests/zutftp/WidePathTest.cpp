@@ -3,7 +3,6 @@
 // line lands in a redirected standard output as the same UTF-8 bytes as on Linux (the firmware
 // tab reads that file).
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <filesystem>
@@ -24,8 +23,8 @@ namespace fs = std::filesystem;
 // The exit code, or -1 when it did not end within the bound.
 int runWithOutputTo(const fs::path& outputFile, const std::vector<std::string>& args) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE out = ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return -1;
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -41,8 +40,10 @@ int runWithOutputTo(const fs::path& outputFile, const std::vector<std::string>& 
     ::CloseHandle(out);
     if (!started) return -1;
     DWORD code = static_cast<DWORD>(-1);
-    if (::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &code);
-    else ::TerminateProcess(pi.hProcess, 1);
+    if (::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(pi.hProcess, &code);
+    else
+        ::TerminateProcess(pi.hProcess, 1);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     return static_cast<int>(code);
@@ -86,16 +87,18 @@ TEST(WidePath, AFirmwarePathWithBlanksAndAccentsIsFoundAndSent) {
         ScriptedServer server({});
         server.start();
         const fs::path saida = dir.path() / "saida.txt";
-        const int code = runWithOutputTo(saida, {"-p", std::to_string(server.port()), "-i", "127.0.0.1",
-                                                 "put", pathText});
+        const int code = runWithOutputTo(
+            saida, {"-p", std::to_string(server.port()), "-i", "127.0.0.1", "put", pathText});
         server.join();  // with no request, after its quiet time
         const std::string output = bytesOf(saida);
 
         if (c.present) {
             EXPECT_EQ(code, 0) << output;
-            const std::string expected = "Enviado com sucesso: " + std::to_string(data.size()) + " bytes em ";
+            const std::string expected =
+                "Enviado com sucesso: " + std::to_string(data.size()) + " bytes em ";
             EXPECT_EQ(output.rfind(expected, 0), 0u) << output;
-            EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
+            EXPECT_TRUE(server.received == data)
+                << "received " << server.received.size() << " bytes";
             ASSERT_EQ(server.requests.size(), 1u);
             EXPECT_EQ(server.requests.front().fileName, c.utf8Name);  // the base name, as UTF-8
         } else {

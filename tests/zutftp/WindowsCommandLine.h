@@ -43,7 +43,8 @@ inline void appendQuoted(std::wstring& line, const std::wstring& arg) {
     line += L'"';
 }
 
-inline std::wstring commandLineOf(const std::string& program, const std::vector<std::string>& args) {
+inline std::wstring commandLineOf(const std::string& program,
+                                  const std::vector<std::string>& args) {
     std::wstring line;
     appendQuoted(line, wideOf(program));
     for (const auto& a : args) appendQuoted(line, wideOf(a));

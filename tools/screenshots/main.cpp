@@ -22,11 +22,11 @@
 
 #include "app/Form1.h"
 #include "core/Messages.h"
-#include "tests/support/RecordingMessageSink.h"
 #include "emulator/Emulator.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/TerminalWindow.h"
 #include "link/ZuCommLink.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "ui/Fonts.h"
 
 namespace {
@@ -167,8 +167,10 @@ int main(int argc, char** argv) {
     setText(form, "VCon", "1");
     setText(form, "VDadoDisplay", "Ola do console!");
     click(form, "BtEnviaDisplay");
-    if (!waitUntil([&] { return displayStartsWith(one, 0, "Ola do console!") &&
-                                displayStartsWith(two, 2, "Terminal 2: 20x4"); })) {
+    if (!waitUntil([&] {
+            return displayStartsWith(one, 0, "Ola do console!") &&
+                   displayStartsWith(two, 2, "Terminal 2: 20x4");
+        })) {
         shots.fail("the console's text did not reach the emulated displays");
     }
     // The interface text, the actuation output and the scale query, to terminal 1.

@@ -25,7 +25,8 @@ std::string lower(std::string s) {
 std::string usageText() { return "Uso: zutftp -i <endereço> put <arquivo>"; }
 
 std::string helpText() {
-    return usageText() + "\n"
+    return usageText() +
+           "\n"
            "Envia <arquivo> por TFTP (modo octet) ao servidor em <endereço>.\n"
            "A primeira linha da saída padrão diz o resultado; o progresso sai na saída de erro.\n"
            "\n"
@@ -77,11 +78,13 @@ std::variant<PutCommand, UsageError, HelpRequest> parseCommandLine(
                 return UsageError{"Erro: número de reenvios inválido \"" + value + "\""};
             cmd.options.retries = static_cast<int>(v);
         } else if (a == "-b") {
-            if (!parseNumber(value, static_cast<long>(kMinBlockSize), static_cast<long>(kMaxBlockSize), v))
+            if (!parseNumber(value, static_cast<long>(kMinBlockSize),
+                             static_cast<long>(kMaxBlockSize), v))
                 return UsageError{"Erro: tamanho de bloco inválido \"" + value + "\""};
             cmd.options.blockSize = static_cast<std::size_t>(v);
         } else {
-            if (!parseNumber(value, static_cast<long>(kMinWindowSize), static_cast<long>(kMaxWindowSize), v))
+            if (!parseNumber(value, static_cast<long>(kMinWindowSize),
+                             static_cast<long>(kMaxWindowSize), v))
                 return UsageError{"Erro: tamanho de janela inválido \"" + value + "\""};
             cmd.options.windowSize = static_cast<uint16_t>(v);
         }

@@ -13,7 +13,7 @@ namespace zu::tftp {
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
-    virtual void begin(uint64_t totalBytes) = 0;  // the transfer starts
+    virtual void begin(uint64_t totalBytes) = 0;   // the transfer starts
     virtual void advance(uint64_t bytesSent) = 0;  // called often; the sink decides what to show
     virtual void note(std::string_view line) = 0;  // an event worth a line of its own
 };
@@ -30,7 +30,8 @@ public:
     static constexpr Clock::duration kTerminalInterval = std::chrono::milliseconds(250);
     static constexpr Clock::duration kPlainInterval = std::chrono::seconds(3);
 
-    ProgressPrinter(std::ostream& out, bool terminal, Now now = [] { return Clock::now(); });
+    ProgressPrinter(
+        std::ostream& out, bool terminal, Now now = [] { return Clock::now(); });
 
     void begin(uint64_t totalBytes) override;
     void advance(uint64_t bytesSent) override;
@@ -53,8 +54,8 @@ private:
     uint64_t m_sent = 0;
     Clock::time_point m_start{};
     Clock::time_point m_lastDraw{};
-    bool m_lineOpen = false;        // terminal: a progress line without its line end is showing
-    std::size_t m_lineLength = 0;   // terminal: its length, to blank out a longer old one
+    bool m_lineOpen = false;       // terminal: a progress line without its line end is showing
+    std::size_t m_lineLength = 0;  // terminal: its length, to blank out a longer old one
 };
 
 }  // namespace zu::tftp

@@ -42,7 +42,8 @@ public:
     }
 
     // Returns the datagram's size, or nothing when the time-out ran out first.
-    std::optional<std::size_t> receive(Endpoint& from, Clock::duration timeout, std::error_code& ec) {
+    std::optional<std::size_t> receive(Endpoint& from, Clock::duration timeout,
+                                       std::error_code& ec) {
         ec.clear();
 #ifdef _WIN32
         if (!readable(timeout)) return std::nullopt;
@@ -182,8 +183,7 @@ PutResult putFile(const std::string& host, const std::string& localPath,
     }
     // The size offered in tsize and shown as the total; a file that cannot tell offers none.
     const auto size = std::filesystem::file_size(path, fsError);
-    const std::optional<uint64_t> fileSize =
-        fsError ? std::nullopt : std::optional<uint64_t>(size);
+    const std::optional<uint64_t> fileSize = fsError ? std::nullopt : std::optional<uint64_t>(size);
 
     const auto server = resolve(host, options.port, result.detail);
     if (!server) {
@@ -267,36 +267,36 @@ PutResult putFile(const std::string& host, const std::string& localPath,
 std::string outcomeLine(const PutResult& r, const std::string& host, const std::string& localPath) {
     using Kind = PutResult::Kind;
     switch (r.kind) {
-    case Kind::Sent:
-        return "Enviado com sucesso: " + std::to_string(r.bytes) + " bytes em " +
-               formatSeconds(r.elapsed) + " s";
-    case Kind::LocalMissing:
-        return "Erro: arquivo local não encontrado: \"" + localPath + "\"";
-    case Kind::LocalUnreadable:
-        return "Erro: não foi possível ler o arquivo local \"" + localPath + "\": " + r.detail;
-    case Kind::BadAddress:
-        return "Erro: endereço inválido \"" + host + "\": " + r.detail;
-    case Kind::Network:
-        return "Erro de rede: " + r.detail;
-    case Kind::Transfer:
-        break;
+        case Kind::Sent:
+            return "Enviado com sucesso: " + std::to_string(r.bytes) + " bytes em " +
+                   formatSeconds(r.elapsed) + " s";
+        case Kind::LocalMissing:
+            return "Erro: arquivo local não encontrado: \"" + localPath + "\"";
+        case Kind::LocalUnreadable:
+            return "Erro: não foi possível ler o arquivo local \"" + localPath + "\": " + r.detail;
+        case Kind::BadAddress:
+            return "Erro: endereço inválido \"" + host + "\": " + r.detail;
+        case Kind::Network:
+            return "Erro de rede: " + r.detail;
+        case Kind::Transfer:
+            break;
     }
     switch (r.failure) {
-    case Failure::NoAnswer:
-        return "Erro: sem resposta do servidor " + host + " (tempo esgotado)";
-    case Failure::Stalled:
-        return "Erro: o servidor " + host + " parou de responder após " + std::to_string(r.bytes) +
-               " bytes";
-    case Failure::ServerError:
-        return "Erro do servidor " + host + ": código " + std::to_string(r.serverErrorCode) +
-               ": " + r.serverErrorText;
-    case Failure::LocalRead:
-        return "Erro: falha de leitura do arquivo local \"" + localPath + "\" após " +
-               std::to_string(r.bytes) + " bytes";
-    case Failure::Protocol:
-        return "Erro: resposta inválida do servidor " + host;
-    case Failure::None:
-        break;
+        case Failure::NoAnswer:
+            return "Erro: sem resposta do servidor " + host + " (tempo esgotado)";
+        case Failure::Stalled:
+            return "Erro: o servidor " + host + " parou de responder após " +
+                   std::to_string(r.bytes) + " bytes";
+        case Failure::ServerError:
+            return "Erro do servidor " + host + ": código " + std::to_string(r.serverErrorCode) +
+                   ": " + r.serverErrorText;
+        case Failure::LocalRead:
+            return "Erro: falha de leitura do arquivo local \"" + localPath + "\" após " +
+                   std::to_string(r.bytes) + " bytes";
+        case Failure::Protocol:
+            return "Erro: resposta inválida do servidor " + host;
+        case Failure::None:
+            break;
     }
     return "Erro: falha desconhecida";
 }

@@ -35,8 +35,8 @@ struct PutResult {
     Failure failure = Failure::None;
     uint16_t serverErrorCode = 0;
     std::string serverErrorText;
-    std::string detail;  // the system's error text for LocalUnreadable, BadAddress, Network
-    uint64_t bytes = 0;  // acknowledged by the server
+    std::string detail;          // the system's error text for LocalUnreadable, BadAddress, Network
+    uint64_t bytes = 0;          // acknowledged by the server
     std::size_t blockSize = 0;   // as agreed with the server; 0 when it never answered
     std::size_t windowSize = 0;  // as agreed with the server; 0 when it never answered
     bool optionsGranted = false;  // the server answered the options with an OACK

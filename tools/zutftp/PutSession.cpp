@@ -67,30 +67,30 @@ Reaction PutSession::refuseOack(const Endpoint& from) {
 
 Reaction PutSession::onRequestAnswer(const Endpoint& from, const Packet& packet) {
     switch (packet.opcode) {
-    case Opcode::Error:
-        if (m_offering) return fallBack(std::nullopt);  // perhaps it is the options it refuses
-        m_tid = from;
-        m_serverErrorCode = packet.errorCode;
-        m_serverErrorText = packet.errorText;
-        return fail(Failure::ServerError);
-    case Opcode::Ack:
-        if (packet.block != 0) return {};  // not the answer to a request: wait on
-        m_tid = from;
-        // Without an OACK the server took none of the options: RFC 1350 as it stands.
-        return beginTransfer(m_options.blockSize, 1);
-    case Opcode::Oack:
-        if (!m_offering || !acceptOack(packet.options)) return refuseOack(from);
-        m_tid = from;
-        m_granted = true;
-        {
-            const auto blockSize = findOption(packet.options, kOptBlockSize);
-            const auto windowSize = findOption(packet.options, kOptWindowSize);
-            return beginTransfer(blockSize ? *parseOptionNumber(*blockSize) : kDefaultBlockSize,
-                                 windowSize ? *parseOptionNumber(*windowSize) : 1);
-        }
-    default:
-        m_tid = from;
-        return fail(Failure::Protocol, makeError(kIllegalOperation, "Illegal TFTP operation"));
+        case Opcode::Error:
+            if (m_offering) return fallBack(std::nullopt);  // perhaps it is the options it refuses
+            m_tid = from;
+            m_serverErrorCode = packet.errorCode;
+            m_serverErrorText = packet.errorText;
+            return fail(Failure::ServerError);
+        case Opcode::Ack:
+            if (packet.block != 0) return {};  // not the answer to a request: wait on
+            m_tid = from;
+            // Without an OACK the server took none of the options: RFC 1350 as it stands.
+            return beginTransfer(m_options.blockSize, 1);
+        case Opcode::Oack:
+            if (!m_offering || !acceptOack(packet.options)) return refuseOack(from);
+            m_tid = from;
+            m_granted = true;
+            {
+                const auto blockSize = findOption(packet.options, kOptBlockSize);
+                const auto windowSize = findOption(packet.options, kOptWindowSize);
+                return beginTransfer(blockSize ? *parseOptionNumber(*blockSize) : kDefaultBlockSize,
+                                     windowSize ? *parseOptionNumber(*windowSize) : 1);
+            }
+        default:
+            m_tid = from;
+            return fail(Failure::Protocol, makeError(kIllegalOperation, "Illegal TFTP operation"));
     }
 }
 
@@ -125,18 +125,18 @@ Reaction PutSession::beginTransfer(std::size_t blockSize, std::size_t windowSize
 
 Reaction PutSession::onTransferPacket(const Packet& packet) {
     switch (packet.opcode) {
-    case Opcode::Error:
-        m_serverErrorCode = packet.errorCode;
-        m_serverErrorText = packet.errorText;
-        return fail(Failure::ServerError);
-    case Opcode::Ack:
-        return onAck(packet.block);
-    case Opcode::Oack:
-        // The server did not see our first DATA and repeats its OACK: an ACK 0 once more.
-        if (m_granted && m_acked == 0) return onRepeatedAck();
-        return {};
-    default:
-        return fail(Failure::Protocol, makeError(kIllegalOperation, "Illegal TFTP operation"));
+        case Opcode::Error:
+            m_serverErrorCode = packet.errorCode;
+            m_serverErrorText = packet.errorText;
+            return fail(Failure::ServerError);
+        case Opcode::Ack:
+            return onAck(packet.block);
+        case Opcode::Oack:
+            // The server did not see our first DATA and repeats its OACK: an ACK 0 once more.
+            if (m_granted && m_acked == 0) return onRepeatedAck();
+            return {};
+        default:
+            return fail(Failure::Protocol, makeError(kIllegalOperation, "Illegal TFTP operation"));
     }
 }
 

@@ -121,50 +121,50 @@ std::optional<Packet> parsePacket(std::span<const uint8_t> datagram) {
     const uint16_t op = getU16(datagram, 0);
     const auto rest = datagram.subspan(2);
     switch (op) {
-    case static_cast<uint16_t>(Opcode::Data):
-    case static_cast<uint16_t>(Opcode::Ack):
-        if (rest.size() < 2) return std::nullopt;
-        p.opcode = static_cast<Opcode>(op);
-        p.block = getU16(datagram, 2);
-        if (p.opcode == Opcode::Data) p.payload = datagram.subspan(4);
-        return p;
-    case static_cast<uint16_t>(Opcode::Error): {
-        if (rest.size() < 2) return std::nullopt;
-        p.opcode = Opcode::Error;
-        p.errorCode = getU16(datagram, 2);
-        // Some servers leave out the final zero; the text is still worth showing.
-        const auto text = datagram.subspan(4);
-        p.errorText.assign(text.begin(), std::find(text.begin(), text.end(), uint8_t{0}));
-        return p;
-    }
-    case static_cast<uint16_t>(Opcode::Rrq):
-    case static_cast<uint16_t>(Opcode::Wrq): {
-        p.opcode = static_cast<Opcode>(op);
-        TextReader in(rest);
-        auto fileName = in.next();
-        auto mode = fileName ? in.next() : std::nullopt;
-        if (!mode || fileName->empty() || mode->empty()) return std::nullopt;
-        p.fileName = std::move(*fileName);
-        p.mode = std::move(*mode);
-        if (!readOptions(in, p.options)) return std::nullopt;
-        return p;
-    }
-    case static_cast<uint16_t>(Opcode::Oack): {
-        p.opcode = Opcode::Oack;
-        TextReader in(rest);
-        if (in.atEnd() || !readOptions(in, p.options)) return std::nullopt;
-        return p;
-    }
-    default:
-        return std::nullopt;
+        case static_cast<uint16_t>(Opcode::Data):
+        case static_cast<uint16_t>(Opcode::Ack):
+            if (rest.size() < 2) return std::nullopt;
+            p.opcode = static_cast<Opcode>(op);
+            p.block = getU16(datagram, 2);
+            if (p.opcode == Opcode::Data) p.payload = datagram.subspan(4);
+            return p;
+        case static_cast<uint16_t>(Opcode::Error): {
+            if (rest.size() < 2) return std::nullopt;
+            p.opcode = Opcode::Error;
+            p.errorCode = getU16(datagram, 2);
+            // Some servers leave out the final zero; the text is still worth showing.
+            const auto text = datagram.subspan(4);
+            p.errorText.assign(text.begin(), std::find(text.begin(), text.end(), uint8_t{0}));
+            return p;
+        }
+        case static_cast<uint16_t>(Opcode::Rrq):
+        case static_cast<uint16_t>(Opcode::Wrq): {
+            p.opcode = static_cast<Opcode>(op);
+            TextReader in(rest);
+            auto fileName = in.next();
+            auto mode = fileName ? in.next() : std::nullopt;
+            if (!mode || fileName->empty() || mode->empty()) return std::nullopt;
+            p.fileName = std::move(*fileName);
+            p.mode = std::move(*mode);
+            if (!readOptions(in, p.options)) return std::nullopt;
+            return p;
+        }
+        case static_cast<uint16_t>(Opcode::Oack): {
+            p.opcode = Opcode::Oack;
+            TextReader in(rest);
+            if (in.atEnd() || !readOptions(in, p.options)) return std::nullopt;
+            return p;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     // ASCII only: option names and modes are plain ASCII words.
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::optional<std::string_view> findOption(const Options& options, std::string_view name) {

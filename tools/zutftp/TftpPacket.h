@@ -40,7 +40,7 @@ inline constexpr uint64_t kMinTimeout = 1, kMaxTimeout = 255;
 inline constexpr uint64_t kMinWindowSize = 1, kMaxWindowSize = 65535;
 
 inline constexpr std::size_t kDefaultBlockSize = 512;  // RFC 1350, when no blksize is agreed
-inline constexpr std::size_t kDataHeaderSize = 4;       // opcode and block number
+inline constexpr std::size_t kDataHeaderSize = 4;      // opcode and block number
 
 using Bytes = std::vector<uint8_t>;
 
