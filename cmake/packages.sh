@@ -3,7 +3,7 @@
 # Sourced by ./test and ./run.
 ZU_PACKAGES=(build-essential cmake ninja-build qt6-base-dev libasio-dev libgtest-dev libgmock-dev
   libbenchmark-dev tftpd-hpa xvfb xauth x11-utils x11-apps fonts-liberation2 fonts-comic-neue
-  fonts-wine clang libclang-rt-14-dev zlib1g-dev
+  fonts-wine clang libclang-rt-14-dev clang-format clang-tidy zlib1g-dev
   file libcap2-bin iproute2 lintian xdotool)  # the Debian package: cpack, and its check
 
 zu_install_packages() {
