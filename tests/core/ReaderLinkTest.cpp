@@ -12,6 +12,7 @@
 #include "core/EstadoGeral.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "tests/support/ForwardingLink.h"
 #include "tests/support/WaitUntil.h"
 
 namespace zu {
@@ -21,9 +22,9 @@ using namespace std::chrono_literals;
 
 // The real link, with ZuGset held back until the reader has polled once more: the order
 // in which the reader reaches the link before the request has discarded anything.
-class ReaderFirstLink final : public Link {
+class ReaderFirstLink final : public test::ForwardingLink {
 public:
-    explicit ReaderFirstLink(Link& link) : m_link(link) {}
+    explicit ReaderFirstLink(Link& link) : ForwardingLink(link) {}
 
     uint8_t ZuGset(int32_t T) override {
         const int before = m_polls.load();
@@ -36,41 +37,7 @@ public:
         return text;
     }
 
-    uint8_t ConfigZu(int32_t a, int32_t b) override { return m_link.ConfigZu(a, b); }
-    uint8_t ZuNterm() override { return m_link.ZuNterm(); }
-    void ZuClose() override { m_link.ZuClose(); }
-    std::string ZuIPInfo(uint8_t slot) override { return m_link.ZuIPInfo(slot); }
-    std::string ZuIDInfo(uint8_t slot) override { return m_link.ZuIDInfo(slot); }
-    std::string ZuPorta() override { return m_link.ZuPorta(); }
-    std::string ZuATVInfo() override { return m_link.ZuATVInfo(); }
-    uint8_t ZuGet(uint8_t t) override { return m_link.ZuGet(t); }
-    uint8_t ZuExibirCaracter(uint8_t t, uint8_t c) override {
-        return m_link.ZuExibirCaracter(t, c);
-    }
-    uint8_t ZuExibirTexto(int32_t T, std::string_view text) override {
-        return m_link.ZuExibirTexto(T, text);
-    }
-    uint8_t ZuApagarTela(int32_t T) override { return m_link.ZuApagarTela(T); }
-    uint8_t ZuPosicao(int32_t T, int32_t l, int32_t c) override {
-        return m_link.ZuPosicao(T, l, c);
-    }
-    uint8_t ZuAbreSerial(int32_t T, int32_t mode) override { return m_link.ZuAbreSerial(T, mode); }
-    uint8_t ZuFechaSerial(int32_t T, int32_t mode) override {
-        return m_link.ZuFechaSerial(T, mode);
-    }
-    uint8_t ZuSerial(int32_t T, std::string_view b, int32_t n) override {
-        return m_link.ZuSerial(T, b, n);
-    }
-    uint8_t ZuPrint(int32_t T, uint8_t c) override { return m_link.ZuPrint(T, c); }
-    uint8_t ZuAciona(int32_t T, int32_t code) override { return m_link.ZuAciona(T, code); }
-    uint8_t ZuSset(int32_t T) override { return m_link.ZuSset(T); }
-    uint8_t ZuSend(int32_t T, std::string_view b, int32_t n) override {
-        return m_link.ZuSend(T, b, n);
-    }
-    uint8_t ZuApagainfo(int32_t T) override { return m_link.ZuApagainfo(T); }
-
 private:
-    Link& m_link;
     std::atomic<int> m_polls{0};
 };
 

@@ -13,6 +13,7 @@
 #include "core/IntConv.h"
 #include "core/UserError.h"
 #include "tests/support/FakeLink.h"
+#include "tests/support/ForwardingLink.h"
 #include "tests/support/WaitUntil.h"
 
 namespace zu {
@@ -25,9 +26,9 @@ std::string bytesOf(size_t n, char fill) { return std::string(n, fill); }
 // The fake link, counting the threads other than the test's own that poll it: each is counted
 // on its first ZuGetStr and again when it has ended, so a test can tell that the reply reader
 // is gone rather than merely quiet for a while.
-class ReaderThreadsLink final : public Link {
+class ReaderThreadsLink final : public test::ForwardingLink {
 public:
-    explicit ReaderThreadsLink(FakeLink& link) : m_link(link) {}
+    explicit ReaderThreadsLink(FakeLink& link) : ForwardingLink(link) {}
 
     int started() const { return m_counts->started.load(); }
     int ended() const { return m_counts->ended.load(); }
@@ -39,40 +40,6 @@ public:
         }
         return m_link.ZuGetStr(t);
     }
-
-    uint8_t ConfigZu(int32_t a, int32_t b) override { return m_link.ConfigZu(a, b); }
-    uint8_t ZuNterm() override { return m_link.ZuNterm(); }
-    void ZuClose() override { m_link.ZuClose(); }
-    std::string ZuIPInfo(uint8_t slot) override { return m_link.ZuIPInfo(slot); }
-    std::string ZuIDInfo(uint8_t slot) override { return m_link.ZuIDInfo(slot); }
-    std::string ZuPorta() override { return m_link.ZuPorta(); }
-    std::string ZuATVInfo() override { return m_link.ZuATVInfo(); }
-    uint8_t ZuGet(uint8_t t) override { return m_link.ZuGet(t); }
-    uint8_t ZuExibirCaracter(uint8_t t, uint8_t c) override {
-        return m_link.ZuExibirCaracter(t, c);
-    }
-    uint8_t ZuExibirTexto(int32_t T, std::string_view text) override {
-        return m_link.ZuExibirTexto(T, text);
-    }
-    uint8_t ZuApagarTela(int32_t T) override { return m_link.ZuApagarTela(T); }
-    uint8_t ZuPosicao(int32_t T, int32_t l, int32_t c) override {
-        return m_link.ZuPosicao(T, l, c);
-    }
-    uint8_t ZuAbreSerial(int32_t T, int32_t mode) override { return m_link.ZuAbreSerial(T, mode); }
-    uint8_t ZuFechaSerial(int32_t T, int32_t mode) override {
-        return m_link.ZuFechaSerial(T, mode);
-    }
-    uint8_t ZuSerial(int32_t T, std::string_view b, int32_t n) override {
-        return m_link.ZuSerial(T, b, n);
-    }
-    uint8_t ZuPrint(int32_t T, uint8_t c) override { return m_link.ZuPrint(T, c); }
-    uint8_t ZuAciona(int32_t T, int32_t code) override { return m_link.ZuAciona(T, code); }
-    uint8_t ZuGset(int32_t T) override { return m_link.ZuGset(T); }
-    uint8_t ZuSset(int32_t T) override { return m_link.ZuSset(T); }
-    uint8_t ZuSend(int32_t T, std::string_view b, int32_t n) override {
-        return m_link.ZuSend(T, b, n);
-    }
-    uint8_t ZuApagainfo(int32_t T) override { return m_link.ZuApagainfo(T); }
 
 private:
     struct Counts {
@@ -88,7 +55,6 @@ private:
         std::shared_ptr<Counts> counts;
     };
 
-    FakeLink& m_link;
     const std::thread::id m_testThread = std::this_thread::get_id();
     std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
 };
