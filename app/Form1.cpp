@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -25,11 +26,15 @@ namespace {
 constexpr int kClientWidth = 982;
 constexpr int kClientHeight = 589;
 
-// One picture serves all three tabs; the right-hand strip has its own size.
-const QSize kTabPictureSize(801, 809);
-const QSize kStripPictureSize(173, 808);
+// One picture serves all three tabs; the right-hand strip has its own size. Only their top
+// rows show: the tab control is 600 high and tab 3's picture starts a row above its page
+// (tabs 1 and 2 start lower), and the strip's control is 599 high.
+const ui::PicturePart kTabPicture{QSize(801, 809), QSize(801, 601)};
+const ui::PicturePart kStripPicture{QSize(173, 808), QSize(173, 599)};
 
 }  // namespace
+
+void Form1::drawPicturesAhead() { ui::drawDecorativePicturesAhead({kStripPicture, kTabPicture}); }
 
 Form1::Form1() : Form1(std::make_unique<ZuCommLink>(), std::make_unique<QtMessageSink>()) {}
 
@@ -49,6 +54,7 @@ Form1::Form1(Link& link, MessageSink& messages, std::function<void(int)> pauseMs
     buildFrame();
     buildTimers();
     buildTabs();
+    showPictures();
 }
 
 Form1::~Form1() {
@@ -66,8 +72,7 @@ void Form1::buildFrame() {
     ui::setWhiteBackground(this);
 
     // Bottom to top: the strip, the tab control, the close button over its corner.
-    ui::makePicture(this, "Image4", QRect(809, -3, 173, 599),
-                    ui::decorativePicture(kStripPictureSize));
+    m_stripPicture = ui::makePicture(this, "Image4", QRect(809, -3, 173, 599));
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName("PageControl1");
     m_pageControl->setGeometry(0, 0, 809, 600);
@@ -99,9 +104,10 @@ QWidget* Form1::addTabSheet(const QString& name, const QString& caption, const Q
     auto* sheet = new QWidget;
     sheet->setObjectName(name);
     m_pageControl->addTab(sheet, caption);
+
     // First child, so every control of the tab lies on top of it.
-    ui::makePicture(sheet, QStringLiteral("Image%1").arg(m_pageControl->count()), picture,
-                    ui::decorativePicture(kTabPictureSize));
+    m_tabPictures.push_back(
+        ui::makePicture(sheet, QStringLiteral("Image%1").arg(m_pageControl->count()), picture));
     return sheet;
 }
 
@@ -125,6 +131,13 @@ void Form1::buildTabs() {
     m_button6 = ui::makeButton(this, "Button6", QStringLiteral("&Fechar"), QRect(714, 552, 84, 36),
                                ui::msSansSerif(19, true));
     wire(m_button6, &QPushButton::clicked, this, m_ctx.messages, [this] { Button6Click(); });
+}
+
+void Form1::showPictures() {
+    // Last, as the pictures may still be being drawn on another thread.
+    m_stripPicture->setPixmap(ui::decorativePicture(kStripPicture));
+    const QPixmap tabPicture = ui::decorativePicture(kTabPicture);
+    for (QLabel* picture : m_tabPictures) picture->setPixmap(tabPicture);
 }
 
 void Form1::buildHiddenTabs() {

@@ -3,11 +3,13 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/AppContext.h"
 #include "core/EstadoGeral.h"
 
 class QCloseEvent;
+class QLabel;
 class QPaintEvent;
 class QPushButton;
 class QTabWidget;
@@ -26,6 +28,10 @@ public:
     // When the controls of tabs 2 and 3 are built: with the window, or just after the window's
     // first paint, which they take no part in (tab 1 is the active tab at start).
     enum class HiddenTabs { WithWindow, AfterFirstPaint };
+
+    // Starts drawing the window's decorative pictures on another thread, so a window built
+    // later finds them ready; main() calls it once the application exists, before the window.
+    static void drawPicturesAhead();
 
     // Production: the zucomm link, real message boxes, real pauses; tabs 2 and 3 built after
     // the first paint, so the window shows sooner.
@@ -58,6 +64,7 @@ private:
     void buildTimers();
     void buildTabs();
     void buildHiddenTabs();
+    void showPictures();
     QWidget* addTabSheet(const QString& name, const QString& caption, const QRect& picture);
 
     std::unique_ptr<Link> m_ownedLink;
@@ -66,6 +73,8 @@ private:
     AppContext m_ctx;
     QTabWidget* m_pageControl = nullptr;
     QPushButton* m_button6 = nullptr;
+    QLabel* m_stripPicture = nullptr;
+    std::vector<QLabel*> m_tabPictures;
     QWidget* m_tabSheet2 = nullptr;
     QWidget* m_tabSheet3 = nullptr;
     HiddenTabs m_hiddenTabs = HiddenTabs::WithWindow;

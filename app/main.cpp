@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Drawn on another core while the look is set up and the window built.
+    zu::Form1::drawPicturesAhead();
     zu::ui::applyLook();
 
     zu::Form1 form;

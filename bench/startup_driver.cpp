@@ -55,6 +55,7 @@ public:
 int runChild(int argc, char** argv) {
     const int64_t entered = nowNs();
     QApplication app(argc, argv);
+    zu::Form1::drawPicturesAhead();
     zu::ui::applyLook();
     const int64_t appMade = nowNs();
     zu::Form1 form;

@@ -35,11 +35,13 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
 
 QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& geometry, const QFont& font,
                     const QColor& textColor, const QString& text) {
-    auto* edit = new QLineEdit(text, parent);
+    // The text comes after the font: the edit lays its text out once, in its own font.
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
     edit->setFont(font);
     setTextColor(edit, textColor);
+    edit->setText(text);
     return edit;
 }
 

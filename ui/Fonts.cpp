@@ -9,36 +9,17 @@
 namespace zu::ui {
 namespace {
 
-// Debian's fonts-wine puts its files here; other distributions use the fonts tree.
-const QStringList kFontFolders = {QStringLiteral("/usr/share/wine/fonts"),
-                                  QStringLiteral("/usr/share/fonts")};
+// Where the distributions put font files, for a font the font configuration does not list.
+const QString kFontFolder = QStringLiteral("/usr/share/fonts");
 
 // The stand-in for "MS Sans Serif" is wider than the original; drawing it condensed keeps
 // the texts inside the fixed control sizes. 100 when the real family or its twin is in use.
 int g_msSansSerifStretch = QFont::Unstretched;
 
-// Loads every font file whose name matches one of the patterns; the ids of those loaded.
-QList<int> loadFontFiles(const QStringList& patterns) {
-    QList<int> ids;
-    for (const QString& folder : kFontFolders) {
-        QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const int id = QFontDatabase::addApplicationFont(it.next());
-            if (id >= 0) ids << id;
-        }
-        if (!ids.isEmpty()) return ids;
-    }
-    return ids;
-}
-
-// Wine's "MS Sans Serif" file holds one bitmap size only: it ignores pixel sizes and bold.
-// Use it only when it scales; otherwise drop it so the substitutes below take its place.
-bool loadScalableMsSansSerif() {
-    const QList<int> ids = loadFontFiles({QStringLiteral("ms_sans_serif*.ttf")});
-    if (ids.isEmpty()) return false;
-    if (QFontDatabase::isSmoothlyScalable(kMsSansSerif)) return true;
-    for (int id : ids) QFontDatabase::removeApplicationFont(id);
-    return false;
+// Loads every font file under the fonts folder whose name matches one of the patterns.
+void loadFontFiles(const QStringList& patterns) {
+    QDirIterator it(kFontFolder, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) QFontDatabase::addApplicationFont(it.next());
 }
 
 bool hasFamily(const QString& family) { return QFontDatabase::families().contains(family); }
@@ -60,9 +41,10 @@ QFont msSansSerif(int pixelSize, bool bold) { return pixelFont(kMsSansSerif, pix
 QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixelSize, bold); }
 
 void registerFonts() {
-    const bool realMsSansSerif = hasFamily(kMsSansSerif)
-                                     ? QFontDatabase::isSmoothlyScalable(kMsSansSerif)
-                                     : loadScalableMsSansSerif();
+    // Only an installed face that scales will do (Wine's file of that name, which the system
+    // does not list, holds one bitmap size: it is not looked for).
+    const bool realMsSansSerif =
+        hasFamily(kMsSansSerif) && QFontDatabase::isSmoothlyScalable(kMsSansSerif);
     if (!realMsSansSerif) {
         // Windows keeps "MS Sans Serif" as a bitmap face that does not scale; its TrueType twin
         // "Microsoft Sans Serif" has the same widths, so it is drawn as it is. Elsewhere (and

@@ -7,6 +7,11 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPolygon>
+#include <QThreadPool>
+#include <future>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace zu::ui {
 namespace {
@@ -61,40 +66,98 @@ QImage bandTile() {
     return tile;
 }
 
-QPixmap drawPicture(const QSize& size) {
-    QPixmap pixmap(size);
-    QPainter painter(&pixmap);
-    QLinearGradient base(0, 0, size.width(), size.height());
+// Drawn on a QImage, which any thread may paint on; a pixmap is made of it on the GUI thread.
+// The gradient spans the whole picture; the bands' tile starts at its top-left corner.
+QImage drawPicture(const PicturePart& picture) {
+    QImage image(picture.part, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient base(0, 0, picture.whole.width(), picture.whole.height());
     base.setColorAt(0.0, QColor(236, 243, 252));
     base.setColorAt(0.55, QColor(205, 222, 244));
     base.setColorAt(1.0, QColor(160, 189, 228));
-    painter.fillRect(pixmap.rect(), base);
-    painter.fillRect(pixmap.rect(), QBrush(bandTile()));
-    return pixmap;
+    painter.fillRect(image.rect(), base);
+    painter.fillRect(image.rect(), QBrush(bandTile()));
+    painter.end();
+    return image;
+}
+
+bool drawable(const PicturePart& picture) {
+    return !picture.part.isEmpty() && picture.part.width() <= picture.whole.width() &&
+           picture.part.height() <= picture.whole.height();
+}
+
+QString cacheKey(const PicturePart& picture) {
+    return QStringLiteral("zu-decorative-%1x%2-%3x%4")
+        .arg(picture.whole.width())
+        .arg(picture.whole.height())
+        .arg(picture.part.width())
+        .arg(picture.part.height());
+}
+
+// Pictures being drawn on another thread, in order. GUI thread only.
+struct Ahead {
+    std::vector<PicturePart> pictures;
+    std::future<std::vector<QImage>> images;
+};
+Ahead& ahead() {
+    static Ahead pending;
+    return pending;
+}
+
+// Waits for the pictures drawn ahead, if any, and puts them in the cache.
+void collectAhead() {
+    Ahead& pending = ahead();
+    if (!pending.images.valid()) return;
+    std::vector<QImage> images = pending.images.get();
+    for (std::size_t i = 0; i < images.size(); ++i)
+        QPixmapCache::insert(cacheKey(pending.pictures[i]),
+                             QPixmap::fromImage(std::move(images[i])));
+    pending.pictures.clear();
 }
 
 }  // namespace
 
-QPixmap decorativePicture(const QSize& size) {
-    if (size.isEmpty()) return QPixmap();
+void drawDecorativePicturesAhead(std::vector<PicturePart> pictures) {
+    collectAhead();
+    std::erase_if(pictures, [](const PicturePart& picture) { return !drawable(picture); });
+    if (pictures.empty()) return;
+    Ahead& pending = ahead();
+    pending.pictures = pictures;
+    auto task = std::make_shared<std::packaged_task<std::vector<QImage>()>>(
+        [pictures = std::move(pictures)] {
+            std::vector<QImage> images;
+            images.reserve(pictures.size());
+            for (const PicturePart& picture : pictures) images.push_back(drawPicture(picture));
+            return images;
+        });
+    pending.images = task->get_future();
+    // On a thread of Qt's own pool, where the painter fills on that one thread instead of
+    // spreading the work over the pool: the window is being built on another core meanwhile.
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
+
+QPixmap decorativePicture(const PicturePart& picture) {
+    if (!drawable(picture)) return QPixmap();
     // The three tabs show one picture: draw it once and share it.
-    const QString key = QStringLiteral("zu-decorative-%1x%2").arg(size.width()).arg(size.height());
+    const QString key = cacheKey(picture);
     QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    collectAhead();
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = drawPicture(size);
+        pixmap = QPixmap::fromImage(drawPicture(picture));
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;
 }
 
-QLabel* makePicture(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QPixmap& pixmap) {
+QPixmap decorativePicture(const QSize& size) { return decorativePicture({size, size}); }
+
+QLabel* makePicture(QWidget* parent, const QString& name, const QRect& geometry) {
     auto* picture = new QLabel(parent);
     picture->setObjectName(name);
     picture->setGeometry(geometry);
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setScaledContents(false);
-    picture->setPixmap(pixmap);
     picture->setFocusPolicy(Qt::NoFocus);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     return picture;

@@ -136,6 +136,31 @@ private slots:
         QVERIFY(!w.form->estado().MonitorAtivo);
     }
 
+    // Each picture is drawn only as far as it can show: every row and column of it that its
+    // control and its parent leave visible has pixels, and the three tabs share one.
+    void picturesCoverWhatShows() {
+        Window w;
+        qint64 tabPicture = 0;
+        for (const char* name : {"Image1", "Image2", "Image3", "Image4"}) {
+            auto* picture = w.find<QLabel>(name);
+            QVERIFY2(picture, name);
+            const QPixmap pixmap = picture->pixmap();
+            QVERIFY2(!pixmap.isNull(), name);
+            const QRect shows = picture->geometry().intersected(picture->parentWidget()->rect());
+            const QPoint inPicture = shows.bottomRight() - picture->pos();
+            QVERIFY2(pixmap.width() > inPicture.x() && pixmap.height() > inPicture.y(),
+                     qPrintable(QStringLiteral("%1: %2x%3 drawn, shows up to (%4,%5)")
+                                    .arg(name)
+                                    .arg(pixmap.width())
+                                    .arg(pixmap.height())
+                                    .arg(inPicture.x())
+                                    .arg(inPicture.y())));
+            if (QByteArray(name) == "Image4") continue;
+            if (tabPicture == 0) tabPicture = pixmap.cacheKey();
+            QCOMPARE(pixmap.cacheKey(), tabPicture);
+        }
+    }
+
     void closeButtonComesAfterTheTabControlInTheTabOrder() {
         Window w;
         // Tab order: the tab control (with everything on its tabs) first, then Button6, the

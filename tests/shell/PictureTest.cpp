@@ -73,6 +73,36 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // A part has the pixels of the whole picture's top-left corner, whether drawn when asked
+    // for or ahead on another thread; a part larger than the whole, or empty, is no picture.
+    void partsHaveThePixelsOfTheWholePicture_data() {
+        QTest::addColumn<QSize>("whole");
+        QTest::addColumn<QSize>("part");
+        QTest::addColumn<bool>("drawnAhead");
+        QTest::newRow("tabs, top rows") << QSize(801, 809) << QSize(801, 601) << false;
+        QTest::newRow("strip, ahead") << QSize(173, 808) << QSize(173, 599) << true;
+        QTest::newRow("narrower and shorter, ahead") << QSize(500, 300) << QSize(130, 77) << true;
+    }
+    void partsHaveThePixelsOfTheWholePicture() {
+        QFETCH(QSize, whole);
+        QFETCH(QSize, part);
+        QFETCH(bool, drawnAhead);
+        if (drawnAhead) zu::ui::drawDecorativePicturesAhead({{whole, part}});
+        const QImage got = zu::ui::decorativePicture({whole, part})
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(got.size(), part);
+        const QImage want = paintedPicture(whole).copy(QRect(QPoint(0, 0), part));
+        const QString difference = firstDifference(got, want);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    void noPictureForAPartOutsideTheWhole() {
+        QVERIFY(zu::ui::decorativePicture({QSize(100, 100), QSize(100, 101)}).isNull());
+        QVERIFY(zu::ui::decorativePicture({QSize(100, 100), QSize(0, 50)}).isNull());
+        zu::ui::drawDecorativePicturesAhead({{QSize(10, 10), QSize(11, 10)}});
+        QVERIFY(zu::ui::decorativePicture({QSize(10, 10), QSize(11, 10)}).isNull());
+    }
+
     void onePicturePerSizeShared() {
         const QPixmap first = zu::ui::decorativePicture(QSize(801, 809));
         const QPixmap again = zu::ui::decorativePicture(QSize(801, 809));
