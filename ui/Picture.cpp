@@ -7,9 +7,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPolygon>
-#include <QThreadPool>
 #include <future>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -123,17 +121,13 @@ void drawDecorativePicturesAhead(std::vector<PicturePart> pictures) {
     if (pictures.empty()) return;
     Ahead& pending = ahead();
     pending.pictures = pictures;
-    auto task = std::make_shared<std::packaged_task<std::vector<QImage>()>>(
-        [pictures = std::move(pictures)] {
-            std::vector<QImage> images;
-            images.reserve(pictures.size());
-            for (const PicturePart& picture : pictures) images.push_back(drawPicture(picture));
-            return images;
-        });
-    pending.images = task->get_future();
-    // On a thread of Qt's own pool, where the painter fills on that one thread instead of
-    // spreading the work over the pool: the window is being built on another core meanwhile.
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    // A thread of its own (std::async), so the hand-over is one the thread checkers see.
+    pending.images = std::async(std::launch::async, [pictures = std::move(pictures)] {
+        std::vector<QImage> images;
+        images.reserve(pictures.size());
+        for (const PicturePart& picture : pictures) images.push_back(drawPicture(picture));
+        return images;
+    });
 }
 
 QPixmap decorativePicture(const PicturePart& picture) {
