@@ -69,9 +69,9 @@ QImage bandTile() {
     return tile;
 }
 
-// An image of that size to draw on. On Linux its memory is faulted in by one call: written
-// page by page, a fresh picture's memory is faulted in a page at a time, which on a virtual
-// machine took 6.7 ms for the tabs' picture against 0.6 ms this way.
+// An image of that size to draw on. On Linux its memory is faulted in by one call
+// (MAP_POPULATE) rather than a fault per page as the painter first writes it: on a virtual
+// machine 0.6 ms instead of 6.7 ms for the tabs' picture.
 QImage newImage(const QSize& size) {
 #ifdef __linux__
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
