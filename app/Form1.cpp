@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/QtMessageSink.h"
 #include "config/ConfigTab.h"
@@ -17,6 +18,7 @@
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/Picture.h"
+#include "ui/ScreenPlacement.h"
 
 namespace zu {
 namespace {
@@ -177,8 +179,14 @@ void Form1::paintEvent(QPaintEvent* event) {
 
 void Form1::showCentred() {
     if (const QScreen* screen = this->screen()) {
-        const QRect desk = screen->availableGeometry();
-        move(desk.center() - QPoint(998 / 2, 628 / 2));
+        // The frame as the platform draws it, when it says before the window shows (Windows
+        // does); otherwise the designer's frame around the client area.
+        QMargins frame(8, 31, 8, 8);
+        winId();
+        if (const QWindow* handle = windowHandle(); handle && !handle->frameMargins().isNull())
+            frame = handle->frameMargins();
+        const QSize outer = size().grownBy(frame);
+        move(ui::frameTopLeftInside(outer, screen->availableGeometry()));
     }
     show();
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows stage of ./test: cross-builds the parts without Qt (zucomm.dll, zutftp.exe,
 # zuemu.exe and their tests) with MinGW-w64 and runs the tests under Wine, in a fresh Wine
-# prefix inside the build folder. Where Qt for Windows is installed (tools/windows/build-qt.sh)
-# it also builds the Qt programs and their tests, runs those on an Xvfb display of its own,
-# and makes, installs, starts and uninstalls the NSIS setup program. Needs no input.
+# prefix inside the build folder. With Qt for Windows (a prefix made by tools/windows/build-qt.sh,
+# or unpacked here from the archive of it beside the repository, ../shared/windows/) it also
+# builds the Qt programs and their tests, runs those on an Xvfb display of its own, and makes,
+# installs, starts and uninstalls the NSIS setup program, and uses the installed tool as a
+# standard user would. Needs no input.
 #   ZU_WINDOWS=0 skips it; ZU_WINDOWS_BUILD names the build folder (default build-win).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,16 +27,36 @@ step "Linux zuemu for the link test under Wine"
 cmake --build build --target zuemu >/dev/null
 
 qt_prefix=${ZU_QT_WIN:-/opt/zu/qt6-mingw64}
+# Qt for Windows made once by tools/windows/build-qt.sh, kept as an archive beside the
+# repository: unpacked when no prefix exists yet (its SHA-256 must match).
+qt_archive_dir=${ZU_QT_WIN_ARCHIVE_DIR:-$PWD/../shared/windows}
+qt_archive=$qt_archive_dir/qt6-mingw64-6.4.2+dfsg-10.tar.xz
+if [ ! -f "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ] &&
+   [ -f "$qt_archive" ] && [ "$(basename "$qt_prefix")" = qt6-mingw64 ]; then
+  step "unpacking Qt for Windows from $qt_archive"
+  expected=$(awk '{print $1; exit}' "$qt_archive_dir/qt6-mingw64.sha256")
+  actual=$(sha256sum "$qt_archive" | awk '{print $1}')
+  if [ "$expected" != "$actual" ]; then
+    echo "== Windows: $qt_archive has SHA-256 $actual, qt6-mingw64.sha256 says $expected" >&2
+    exit 1
+  fi
+  mkdir -p "$(dirname "$qt_prefix")"
+  rm -rf "$qt_prefix.unpacking" && mkdir -p "$qt_prefix.unpacking"
+  tar -xJf "$qt_archive" -C "$qt_prefix.unpacking"
+  mv "$qt_prefix.unpacking/qt6-mingw64" "$qt_prefix" && rmdir "$qt_prefix.unpacking"
+fi
 with_qt=0
 if [ -f "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
   with_qt=1
 else
-  echo "== Windows: Qt tests for Windows skipped: no Qt for Windows in $qt_prefix (ZU_QT_WIN; tools/windows/build-qt.sh builds it)"
+  echo "== Windows: Qt tests for Windows skipped: no Qt for Windows in $qt_prefix and no archive in $qt_archive_dir (ZU_QT_WIN; tools/windows/build-qt.sh builds it)"
 fi
 
 step "cross build in $build"
 mkdir -p "$build"
-tools/windows/build.sh "$build" >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
+# Built for a terminal in firmware-loading mode at 127.0.0.1, so that the installed tool's upload
+# reaches an emulated terminal here (the setup program's name says so).
+tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
 
 step "fresh Wine prefix"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64

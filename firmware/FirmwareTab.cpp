@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include "core/Guard.h"
@@ -58,7 +60,27 @@ private:
 
 QString platformOpenFileDialog(QWidget* parent) { return QFileDialog::getOpenFileName(parent); }
 
+// Whether a file can be made in the folder: tried, since rights (Windows' access lists above
+// all) are not what the file attributes say.
+bool canCreateFilesIn(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("zuprogramas-XXXXXX.tmp")));
+    return probe.open();
+}
+
 }  // namespace
+
+QString FirmwareTab::ownFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ZuProgramas");
+}
+
+QString FirmwareTab::resultFolder() {
+    const QString current = QDir::currentPath();
+    if (canCreateFilesIn(current)) return current;
+    const QString own = ownFolder();
+    if (QDir().mkpath(own) && canCreateFilesIn(own)) return own;
+    return current;  // neither: the start fails there, as it would have
+}
 
 FirmwareTab::FirmwareTab(QWidget* tabSheet, AppContext& ctx)
     : QObject(tabSheet), m_ctx(ctx), m_fileDialog(&platformOpenFileDialog) {
@@ -105,7 +127,8 @@ void FirmwareTab::Button4Click() {
     m_ctx.estado.EstadoUpgrade = 1;
 
     // Emptied before every start, so the check never reads an earlier upload's output.
-    const QString output = QDir::current().absoluteFilePath(kOutputFile);
+    m_resultFolder = resultFolder();
+    const QString output = QDir(m_resultFolder).absoluteFilePath(kOutputFile);
     QFile file(output);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     file.close();
@@ -119,7 +142,7 @@ void FirmwareTab::Timer4Timer() {
     m_ctx.estado.ContUpgrade = 0;
     const TimerPause pause(m_ctx.Timer4);
 
-    const QDir here = QDir::current();
+    const QDir here = m_resultFolder.isEmpty() ? QDir::current() : QDir(m_resultFolder);
     const QString copy = here.absoluteFilePath(kCopyFile);
     copyOutputForCheck(here.absoluteFilePath(kOutputFile), copy);
     m_ctx.pauseMs(200);

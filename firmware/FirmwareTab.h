@@ -35,6 +35,11 @@ public:
     static QString clientProgram();
     // The address of a terminal in firmware-loading mode (fixed at build time).
     static QString ipUpgrade();
+    // Where "saida.txt" and "said.txt" go: the working folder, or, when no file can be made
+    // there (an installation folder under Program Files, started from the Start menu), the
+    // user's own folder (%LOCALAPPDATA%\ZuProgramas on Windows), made on demand.
+    static QString resultFolder();
+    static QString ownFolder();
 
     static const QString kConfirmMessage;
     static const QString kNoOutputHint;
@@ -46,6 +51,7 @@ private:
 
     AppContext& m_ctx;
     QLineEdit* m_edit35;
+    QString m_resultFolder;  // of the last start; the check reads there
     OpenFileDialog m_fileDialog;
     QtProcessLauncher m_defaultLauncher;
     ProcessLauncher* m_launcher = &m_defaultLauncher;

@@ -12,9 +12,8 @@ namespace {
 // Where the distributions put font files, for a font the font configuration does not list.
 const QString kFontFolder = QStringLiteral("/usr/share/fonts");
 
-// The stand-in for "MS Sans Serif" is wider than the original; drawing it condensed keeps
-// the texts inside the fixed control sizes. 100 when the real family or its twin is in use.
-int g_msSansSerifStretch = QFont::Unstretched;
+// The face that draws what the window asks for as "MS Sans Serif" (see registerFonts).
+MsSansSerifFace g_msSansSerif{kMsSansSerif, QFont::Unstretched, false};
 
 // Loads every font file under the fonts folder whose name matches one of the patterns.
 void loadFontFiles(const QStringList& patterns) {
@@ -26,13 +25,25 @@ bool hasFamily(const QString& family) { return QFontDatabase::families().contain
 
 }  // namespace
 
+MsSansSerifFace chooseMsSansSerifFace(bool scalableMsSansSerif, bool scalableTwin) {
+    // The name itself when it scales. Windows keeps "MS Sans Serif" as a bitmap face whose
+    // sizes snap and do not follow display scaling: its TrueType twin "Microsoft Sans Serif",
+    // with the same widths, is asked for by name (Qt substitutes only a missing family, and
+    // the bitmap one is there). Elsewhere (and under Wine, which has neither) Liberation Sans
+    // stands in, drawn condensed: it is wider than the original.
+    if (scalableMsSansSerif) return {kMsSansSerif, QFont::Unstretched, false};
+    if (scalableTwin) return {kMicrosoftSansSerif, QFont::Unstretched, false};
+    return {kMsSansSerif, 88, true};
+}
+
 QFont pixelFont(const QString& family, int pixelSize, bool bold) {
-    QFont font(family);
+    const bool msSans = family == kMsSansSerif;
+    QFont font(msSans ? g_msSansSerif.family : family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(false);
-    if (family == kMsSansSerif && g_msSansSerifStretch != QFont::Unstretched)
-        font.setStretch(g_msSansSerifStretch);
+    if (msSans && g_msSansSerif.stretch != QFont::Unstretched)
+        font.setStretch(g_msSansSerif.stretch);
     return font;
 }
 
@@ -43,21 +54,15 @@ QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixel
 void registerFonts() {
     // Only an installed face that scales will do (Wine's file of that name, which the system
     // does not list, holds one bitmap size: it is not looked for).
-    const bool realMsSansSerif =
+    const bool scalableMsSansSerif =
         hasFamily(kMsSansSerif) && QFontDatabase::isSmoothlyScalable(kMsSansSerif);
-    if (!realMsSansSerif) {
-        // Windows keeps "MS Sans Serif" as a bitmap face that does not scale; its TrueType twin
-        // "Microsoft Sans Serif" has the same widths, so it is drawn as it is. Elsewhere (and
-        // under Wine, which has neither) Liberation Sans stands in, drawn condensed.
-        if (QFontDatabase::isSmoothlyScalable(kMicrosoftSansSerif)) {
-            QFont::insertSubstitution(kMsSansSerif, kMicrosoftSansSerif);
-        } else {
-            QFont::insertSubstitutions(kMsSansSerif,
-                                       {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                        QStringLiteral("DejaVu Sans")});
-            g_msSansSerifStretch = 88;
-        }
-    }
+    const bool scalableTwin = !scalableMsSansSerif && hasFamily(kMicrosoftSansSerif) &&
+                              QFontDatabase::isSmoothlyScalable(kMicrosoftSansSerif);
+    g_msSansSerif = chooseMsSansSerifFace(scalableMsSansSerif, scalableTwin);
+    if (g_msSansSerif.substituted)
+        QFont::insertSubstitutions(kMsSansSerif,
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                    QStringLiteral("DejaVu Sans")});
     if (!hasFamily(kComicSansMs)) {
         if (!hasFamily(QStringLiteral("Comic Neue")))
             loadFontFiles(

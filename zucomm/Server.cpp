@@ -18,13 +18,12 @@ bool Server::bindAndListen(std::error_code& ec) {
     if (ec) return false;
     openNotInheritable(m_acceptor, ec);
     if (ec) return false;
-#if defined(_WIN32)
-    // Windows' SO_REUSEADDR would let this socket share a port another program listens on
-    // (and let others take ours); exclusive use instead. Windows rebinds a port with
-    // connections in TIME_WAIT without it.
-    m_acceptor.set_option(
-        asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), ec);
-#else
+#if !defined(_WIN32)
+    // Linux refuses a port with connections in TIME_WAIT unless asked; this still fails while
+    // another socket listens on it. Windows rebinds past TIME_WAIT as it is and refuses a port
+    // another program listens on; both of its options would break one of the two
+    // (SO_REUSEADDR shares a port another program holds, SO_EXCLUSIVEADDRUSE refuses the
+    // port while the connections of the last run are in TIME_WAIT), so it gets neither.
     m_acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
 #endif
     if (!ec) m_acceptor.bind(asio::ip::tcp::endpoint(address, m_context.settings.port), ec);

@@ -24,6 +24,25 @@ void ticks(EstadoGeral& estado, int n) {
     for (int i = 0; i < n; ++i) Timer3Timer(estado);
 }
 
+// The user's data folder of the freedesktop rules, for one test.
+class ScopedDataHome {
+public:
+    explicit ScopedDataHome(const QString& path) : m_previous(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", path.toUtf8());
+    }
+    ~ScopedDataHome() {
+        if (m_previous.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_previous);
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    QByteArray m_previous;
+};
+
 }  // namespace
 
 class FirmwareTabTest : public QObject {
@@ -105,6 +124,45 @@ private slots:
         QVERIFY(f.launcher.starts.empty());
         QCOMPARE(f.tc.messages.boxes.size(), size_t(1));  // the confirmation only
         QCOMPARE(f.tc.estado.EstadoUpgrade, 1);
+    }
+
+    // Started from a folder where no file can be made (on Windows, the installation folder
+    // under Program Files), the upload and its check use the user's own folder instead.
+    void outputGoesToTheUsersOwnFolderWhenTheWorkingFolderCannotBeWritten() {
+#ifdef Q_OS_WIN
+        QSKIP(
+            "Windows keeps a process's working folder from being removed; the installed-tool "
+            "check under Wine covers this as an unprivileged user");
+#else
+        FirmwareFixture f;
+        QTemporaryDir userData;
+        const ScopedDataHome dataHome(userData.path());
+        // A working folder that is gone: no file can be made in it, not even by root.
+        QTemporaryDir parent;
+        const QString gone = parent.filePath("gone");
+        QVERIFY(QDir().mkdir(gone));
+        QVERIFY(QDir::setCurrent(gone));
+        QVERIFY(QDir().rmdir(gone));
+
+        const QString own = userData.filePath("ZuProgramas");
+        QCOMPARE(FirmwareTab::ownFolder(), own);
+        zu::test::child<QLineEdit>(f.tc.window, "Edit35")->setText("fw.bin");
+        f.tab->Button4Click();
+        QCOMPARE(f.launcher.starts.size(), size_t(1));
+        QCOMPARE(f.launcher.starts[0].standardOutputFile, QDir(own).filePath("saida.txt"));
+        QVERIFY(QFileInfo::exists(f.launcher.starts[0].standardOutputFile));
+
+        QFile output(QDir(own).filePath("saida.txt"));
+        QVERIFY(output.open(QIODevice::WriteOnly));
+        output.write("Enviado com sucesso: 3 bytes em 0.01 s\n");
+        output.close();
+        ticks(f.tc.estado, 22);
+        f.tab->Timer4Timer();
+        QCOMPARE(f.tc.messages.messages(),
+                 (QStringList{FirmwareTab::kConfirmMessage,
+                              QStringLiteral("Enviado com sucesso: 3 bytes em 0.01 s")}));
+        QVERIFY(QFileInfo::exists(QDir(own).filePath("said.txt")));
+#endif
     }
 
     void resultIsDueAtTheTwentySecondTickAndASecondPressRestartsTheCount() {

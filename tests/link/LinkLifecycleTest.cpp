@@ -69,6 +69,31 @@ TEST_F(LinkTest, OpenReportsSlotsAndTheAssignedPort) {
     EXPECT_EQ(join(peer, 1), 0);
 }
 
+// "Sair Sistema" and a new start at once: the link closed the connections itself, so they
+// wait in TIME_WAIT on this side, and the same port must open again all the same.
+TEST_F(LinkTest, ReopensOnTheSamePortRightAfterClosingItsConnections) {
+    open();
+    const std::string port = std::to_string(m_port);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TestPeer a, b;
+        ASSERT_EQ(join(a, 4), 0);
+        ASSERT_EQ(join(b, 5), 1);
+        ZuClose();
+        ASSERT_TRUE(a.waitClosed());
+        ASSERT_TRUE(b.waitClosed());
+        a.close();
+        b.close();
+
+        setEnv("ZUCOMM_PORT", port.c_str());
+        ASSERT_NE(ConfigZu(0, 0), 0);
+        EXPECT_EQ(porta(), port);
+        TestPeer again;
+        EXPECT_EQ(join(again, 6), 0);
+        EXPECT_TRUE(stillWorks(again, 6));
+    }
+}
+
 TEST_F(LinkTest, SlotCountSettingFallsBackToTheDefaultWhenUnusable) {
     struct Case {
         const char* value;
