@@ -36,12 +36,42 @@ public:
     InheritableListener& operator=(const InheritableListener&) = delete;
 
     bool ok() const { return m_ok; }
-    QString number() const { return QString::number(static_cast<qulonglong>(m_socket)); }
+    QString probeArgument() const {
+        return QStringLiteral("socket:") + QString::number(static_cast<qulonglong>(m_socket));
+    }
 
 private:
     SOCKET m_socket = INVALID_SOCKET;
     bool m_ok = false;
 };
+
+// An inheritable handle to a file of the tool's (a log, say), open while the client starts.
+class InheritableFile {
+public:
+    explicit InheritableFile(const QString& path) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        m_handle = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~InheritableFile() {
+        if (ok()) ::CloseHandle(m_handle);
+    }
+    InheritableFile(const InheritableFile&) = delete;
+    InheritableFile& operator=(const InheritableFile&) = delete;
+
+    bool ok() const { return m_handle != INVALID_HANDLE_VALUE; }
+    QString probeArgument(const QString& marker) const {
+        return QStringLiteral("file:%1:%2")
+            .arg(static_cast<qulonglong>(reinterpret_cast<ULONG_PTR>(m_handle)))
+            .arg(marker);
+    }
+
+private:
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+const QString kMarker = QStringLiteral("zu-tool-log-marker");
 
 QString probe() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/handle_probe.exe");
@@ -72,32 +102,36 @@ private slots:
         InheritableListener listener;
         QVERIFY(listener.ok());
         QTemporaryDir dir;
+        InheritableFile log(dir.filePath(kMarker + ".log"));
+        QVERIFY(log.ok());
         const QString output = dir.filePath("saida.txt");
         QFile(output).open(QIODevice::WriteOnly);
 
         zu::QtProcessLauncher launcher;
-        QVERIFY(launcher.startDetached(probe(), {listener.number()}, output));
+        QVERIFY(launcher.startDetached(
+            probe(), {log.probeArgument(kMarker), listener.probeArgument()}, output));
         const QByteArray answer = answerIn(output);
-        // The output file reached it (it wrote there), the socket did not.
+        // The output file reached it (it wrote there); the tool's own file and socket did not.
         QVERIFY2(answer.contains("done"), answer.constData());
-        QVERIFY2(answer.contains("socket " + listener.number().toLatin1() + " not-inherited"),
+        QVERIFY2(answer.contains(log.probeArgument(kMarker).toUtf8() + " not-inherited"),
                  answer.constData());
-        QVERIFY2(answer.contains("stderr none"), answer.constData());
+        QVERIFY2(answer.contains(listener.probeArgument().toUtf8() + " not-inherited"),
+                 answer.constData());
     }
 
-    // The same probe started the plain way does see the socket: the check above can fail.
-    void plainStartPassesTheSocketOn() {
-        InheritableListener listener;
-        QVERIFY(listener.ok());
+    // Started the plain way, the same probe does see the tool's file: the check above can fail.
+    void plainStartPassesHandlesOn() {
         QTemporaryDir dir;
+        InheritableFile log(dir.filePath(kMarker + ".log"));
+        QVERIFY(log.ok());
         const QString output = dir.filePath("saida.txt");
         QProcess process;
         process.setProgram(probe());
-        process.setArguments({listener.number()});
+        process.setArguments({log.probeArgument(kMarker)});
         process.setStandardOutputFile(output);
         QVERIFY(process.startDetached());
         const QByteArray answer = answerIn(output);
-        QVERIFY2(answer.contains("socket " + listener.number().toLatin1() + " inherited"),
+        QVERIFY2(answer.contains(log.probeArgument(kMarker).toUtf8() + " inherited"),
                  answer.constData());
     }
 };

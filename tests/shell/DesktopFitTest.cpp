@@ -1,6 +1,7 @@
 // The window on the technician's screen: where it is placed in the available area, and which
 // face draws the window's "MS Sans Serif".
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 
 #include "ui/Fonts.h"
@@ -65,20 +66,17 @@ private slots:
         QCOMPARE(face.substituted, substituted);
     }
 
-    // What the window's controls get once the fonts are registered on this machine.
-    void controlsAskForTheChosenFace() {
+    // What draws the window's controls once the fonts are registered on this machine: a face
+    // that scales (never a bitmap face, whose sizes snap and ignore display scaling).
+    void controlsAreDrawnByAScalableFace() {
         zu::ui::registerFonts();
-        const QFont font = zu::ui::msSansSerif(11, true);
-        QVERIFY(font.family() == zu::ui::kMsSansSerif ||
-                font.family() == zu::ui::kMicrosoftSansSerif);
-        QCOMPARE(font.pixelSize(), 11);
-        QVERIFY(font.bold());
-#ifdef Q_OS_WIN
-        // Windows has the bitmap face under the asked name: it must never be what is asked for
-        // unless it scales.
-        if (font.family() == zu::ui::kMsSansSerif)
-            QVERIFY(QFontDatabase::isSmoothlyScalable(zu::ui::kMsSansSerif));
-#endif
+        for (const int pixels : {11, 13, 19}) {
+            const QFont font = zu::ui::msSansSerif(pixels, true);
+            const QFontInfo drawn(font);
+            QVERIFY2(QFontDatabase::isSmoothlyScalable(drawn.family(), drawn.styleName()),
+                     qPrintable(drawn.family()));
+            QCOMPARE(drawn.pixelSize(), pixels);
+        }
     }
 };
 

@@ -99,7 +99,7 @@ private:
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(utf8Of(argv[i]));
-    progressToOwnConsole();
+    zu::tftp::progressToOwnConsole();
     // The outcome line and the progress are the same bytes as on Linux: UTF-8, bare line feeds.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
