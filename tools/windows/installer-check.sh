@@ -141,8 +141,11 @@ status=0
 wine "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" = 3 ] || fail "a silent setup while ZuProgramas runs ended with $status, not 3 (refused)"
 status=0
-# _?= runs the uninstaller in place, so its exit code is its own.
-wine "$installed/Uninstall.exe" /S "_?=$win_installed" </dev/null >/dev/null 2>&1 || status=$?
+# _?= runs the uninstaller in place, so its exit code is its own. It takes the rest of the
+# command line unquoted, and Wine quotes an argument with blanks: the folder's short name.
+short=$(winepath -s "$win_installed" 2>/dev/null | tr -d '\r')
+[ -n "$short" ] || fail "no short name for $win_installed"
+wine "$installed/Uninstall.exe" /S "_?=$short" </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" = 3 ] || fail "a silent uninstall while ZuProgramas runs ended with $status, not 3 (refused)"
 [ -f "$installed/bin/ZuProgramas.exe" ] && [ "$(stat -c %Y "$installed/bin/ZuProgramas.exe")" = "$before" ] ||
   fail "the refused setup or uninstall changed the installed files"

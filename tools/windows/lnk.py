@@ -129,7 +129,8 @@ def read_link(data):
         if flags & flag:
             count = r.u16()
             raw = r.take(count * 2 if unicode else count)
-            strings[key] = raw.decode("utf-16-le" if unicode else "cp1252", "replace")
+            text = raw.decode("utf-16-le" if unicode else "cp1252", "replace")
+            strings[key] = text.split("\0", 1)[0]  # some writers count the terminator too
 
     # ExtraData: the target and icon as written, with environment variables unexpanded; used
     # when the link has no LinkInfo or no icon string.

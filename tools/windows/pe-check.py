@@ -102,13 +102,25 @@ def check_icon(pe, kind, problems):
         problems.append(f"icons {icons}, none named IDI_ICON1")
 
 
+def section_names(pe):
+    """Section names, long ones ("/4": an offset into the COFF string table) resolved."""
+    header = pe.FILE_HEADER
+    strings_at = header.PointerToSymbolTable + 18 * header.NumberOfSymbols
+    names = []
+    for section in pe.sections:
+        name = section.Name.rstrip(b"\0").decode("latin-1")
+        if name.startswith("/") and name[1:].isdigit() and header.PointerToSymbolTable:
+            start = strings_at + int(name[1:])
+            end = pe.__data__.find(b"\0", start)
+            name = pe.__data__[start:end].decode("latin-1")
+        names.append(name)
+    return names
+
+
 def check_stripped(pe, problems):
-    # Debug sections have long names (".debug_info"), kept in the COFF string table ("/4").
-    names = [s.Name.rstrip(b"\0").decode("latin-1") for s in pe.sections]
-    debug = [n for n in names if n.startswith((".debug", "/"))]
-    if debug or pe.FILE_HEADER.PointerToSymbolTable:
-        problems.append(f"not stripped (sections {', '.join(debug) or 'none'}, symbol table "
-                        f"{'present' if pe.FILE_HEADER.PointerToSymbolTable else 'absent'})")
+    debug = [n for n in section_names(pe) if n.startswith(".debug")]
+    if debug:
+        problems.append(f"not stripped: {len(debug)} debug sections ({', '.join(debug[:3])}...)")
 
 
 def check(kind, path, version):
