@@ -4,8 +4,7 @@
 # window's icon) on an Xvfb display of its own, and each page is saved before Enter moves on.
 #   installer-welcome.png, installer-options.png, installer-folder.png,
 #   installer-startmenu.png, installer-details.png (the firewall rules in the details),
-#   installer-finish.png, installer-running.png (asked to close the running tool),
-#   installed-tool.png (the installed ZuProgramas, its icon in the title bar)
+#   installer-finish.png, installed-tool.png (the installed ZuProgramas, its icon in the title bar)
 # Usage: tools/windows/installer-screens.sh [build-dir [png-folder]]  (build-win, docs/images)
 # Needs a Windows build with Qt (tools/windows/build.sh); makes its setup program with cpack.
 set -euo pipefail
@@ -63,12 +62,10 @@ for page in installer-welcome installer-options installer-folder installer-start
   key Return
   sleep 3
 done
-# Installing: the details list every file and each firewall rule's outcome.
-sleep 15
+# Installing: the page stays when done; its details end with each firewall rule's outcome.
+sleep 20
 key alt+d
-sleep 2
-key ctrl+End 2>/dev/null || true
-sleep 1
+sleep 3
 shot installer-details.png
 key Return
 sleep 3
@@ -81,10 +78,4 @@ installed="$WINEPREFIX/drive_c/Program Files/ZuProgramas/bin/ZuProgramas.exe"
 in_desktop 'C:\Program Files\ZuProgramas\bin\ZuProgramas.exe' &
 sleep 12
 shot installed-tool.png
-# A second setup while the tool runs asks to close it first.
-in_desktop "$setup" &
-sleep 6
-for _ in 1 2 3 4; do key Return; sleep 3; done
-sleep 4
-shot installer-running.png
 echo "pictures in $out"
