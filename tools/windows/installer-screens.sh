@@ -2,8 +2,8 @@
 # Pictures of the setup program's pages and of the installed tool, for docs/images: the setup
 # runs without /S under Wine in a virtual desktop (where Wine draws the title bars, with each
 # window's icon) on an Xvfb display of its own, and each page is saved before Enter moves on.
-#   installer-welcome.png, installer-options.png, installer-folder.png,
-#   installer-startmenu.png, installer-details.png (the firewall rules in the details),
+#   installer-welcome.png, installer-folder.png, installer-startmenu.png,
+#   installer-installing.png, installer-details.png (the firewall rules in the details),
 #   installer-finish.png, installed-tool.png (the installed ZuProgramas, its icon in the title bar)
 # Usage: tools/windows/installer-screens.sh [build-dir [png-folder]]  (build-win, docs/images)
 # Needs a Windows build with Qt (tools/windows/build.sh); makes its setup program with cpack.
@@ -57,12 +57,13 @@ for _ in $(seq 300); do desktop_up && break; sleep 0.1; done
 desktop_up || fail "no Wine desktop"
 xdotool windowfocus --sync "$(xdotool search --name "ZuProgramas - Wine desktop" | head -1)" 2>/dev/null || true
 sleep 6
-for page in installer-welcome installer-options installer-folder installer-startmenu; do
+for page in installer-welcome installer-folder installer-startmenu; do
   shot "$page.png"
   key Return
   sleep 3
 done
-# Installing: the page stays when done; its details end with each firewall rule's outcome.
+shot installer-installing.png
+# The page stays when done; its details end with each firewall rule's outcome.
 sleep 20
 key alt+d
 sleep 3
