@@ -18,7 +18,7 @@ step() { echo "== Windows: $* ($((SECONDS - started)) s)"; }
 step "packages"
 source cmake/packages.sh
 ZU_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest libz-mingw-w64-dev
-  libasio-dev cmake ninja-build nsis xvfb xdotool)
+  libasio-dev cmake ninja-build nsis xvfb xdotool librsvg2-bin icoutils cmark python3-pefile)
 zu_install_packages
 
 # The Linux zuemu that connects to zucomm.dll under Wine (./test has built it already).

@@ -11,7 +11,13 @@
 #include "emulator/FirmwareStore.h"
 #include "emulator/TftpUdpServer.h"
 #include "emulator/window/GuiCommandLine.h"
+#include "emulator/window/ParentConsole.h"
 #include "emulator/window/TerminalWindow.h"
+
+// Last: its min and max macros stay out of the headers above.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -26,6 +32,11 @@ std::string readRecordFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    useParentConsole();
+#ifdef _WIN32
+    // Tells the setup program that the emulator window runs (cmake/WindowsPackaging.cmake).
+    CreateMutexW(nullptr, FALSE, L"Global\\ZuProgramas-zuemu-gui-running");
+#endif
     GuiCommandLine line;
     try {
         line = parseGuiCommandLine(std::vector<std::string>(argv + 1, argv + argc));

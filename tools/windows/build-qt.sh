@@ -3,7 +3,8 @@
 # uses (6.4.2), with Debian's MinGW-w64 and the host Qt's tools, and installs it into a prefix
 # that the Windows build looks for. Needs no binaries from anywhere but Debian.
 # Usage: tools/windows/build-qt.sh [prefix]      (default: $ZU_QT_WIN or /opt/zu/qt6-mingw64)
-# Takes about 40 minutes on two cores; run it once per machine.
+# Takes about 70 minutes on two cores (measured while other builds ran); run it once per
+# machine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 prefix="${1:-${ZU_QT_WIN:-/opt/zu/qt6-mingw64}}"

@@ -5,8 +5,14 @@
 #        source tree)
 #   ZU_QT_WIN   prefix of Qt built for Windows (default /opt/zu/qt6-mingw64, made by
 #               tools/windows/build-qt.sh)
+# Installs the Debian packages it needs when any is missing (as root, or with sudo).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/cmake/packages.sh"
+# The cross compilers and what the programs build on; the icons (rsvg-convert, icotool) and
+# the technician's HTML guide (cmark) of the setup program; nsis makes it (cpack -G NSIS).
+ZU_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest libz-mingw-w64-dev libasio-dev
+  cmake ninja-build librsvg2-bin icoutils cmark nsis)
 build=${1:-build-win}
 shift || true  # the rest goes to CMake, e.g. -DZU_IPUPGRADE=127.0.0.1
 case $build in /*) ;; *) build=$root/$build ;; esac
@@ -28,10 +34,13 @@ gui=OFF
 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain")
 if [ -f "$qt_toolchain" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
   gui=ON
+  ZU_PACKAGES+=(qt6-base-dev)  # the host Qt's tools (moc, uic) that Qt for Windows uses
   # Qt's DLLs load the MinGW runtime DLLs, so every program does: one C++ runtime per process.
   toolchain=(-DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$mingw_toolchain"
     -DZU_STATIC_RUNTIME=OFF)
 fi
+
+zu_install_packages
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
   -DZU_BUILD_GUI=$gui -DZU_BUILD_BENCH=OFF -DZU_WERROR=ON \

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Uses ZuProgramas.exe under Wine the way a technician does, on an Xvfb display of its own, and
-# checks each step: "Iniciar Sistema"; two emulated terminals (the Linux zuemu) connect and are
-# listed; their keys are listed; a text reaches terminal 1's display; its configuration is read,
-# the SSID edited and saved, and read back; the firmware tab sends a file whose name has blanks
+# checks each step by what the tool shows (read through the clipboard) or what the emulated
+# terminals print: "Iniciar Sistema"; two emulated terminals (the Linux zuemu) connect; the keys
+# typed on them are in the tool's key list and echoed to their displays; a text reaches
+# terminal 1's display; its configuration is read, the SSID edited and saved, spoilt on the
+# screen and read back from the terminal; the firmware tab sends a file whose name has blanks
 # and accents with zutftp.exe to an emulated terminal in firmware-loading mode (TFTP on
 # 127.0.0.1:69) and reports the outcome after the 22 ticks. Saves a PNG of each tab.
 # Usage: tools/windows/try-under-wine.sh [png-folder]      (default build-win-try/screens)
@@ -28,6 +30,9 @@ fail() { echo "try under Wine: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 wait_for() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
 
+source cmake/packages.sh
+ZU_PACKAGES=(xvfb xdotool x11-apps xclip)  # x11-apps: xwd; xclip reads the clipboard
+zu_install_packages
 [ -f build/bin/zuemu ] || { cmake -S . -B build -G Ninja >/dev/null && cmake --build build --target zuemu >/dev/null; }
 tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log"; fail "the Windows build failed"; }
@@ -69,6 +74,12 @@ answer_box() {
   eval "$(xdotool getwindowgeometry --shell "$box")"
   xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)) click 1
 }
+# What a control shows: selected and copied (Ctrl+A, Ctrl+C) into the clipboard, which Wine
+# shares with the X server.
+copied_text() {
+  click "$1" "$2"; xdotool key --window "$W" ctrl+a ctrl+c 2>/dev/null; sleep 0.5
+  xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
+}
 pass "ZuProgramas.exe shows its window"
 
 # Tab 1. Control places are fixed: see the forms' geometry in console/ and firmware/.
@@ -79,11 +90,22 @@ two_connected() { [ "$(ss -Htn state established 'dport = :1001' | wc -l)" -ge 2
 wait_for 300 two_connected || fail "the terminals did not connect"
 sleep 2  # the list refreshes
 echo "123" >"$work/t1"; echo "ab" >"$work/t2"
+# Both terminals' keys in "Dados enviados pelo Terminal", and echoed to their displays
+# ("Ecoa no Display" is ticked from the start).
+keys_listed() {
+  local list; list=$(copied_text 139 290)
+  grep -qF "3 - chr(51) - Term.:1" <<<"$list" && grep -qF "b - chr(98) - Term.:2" <<<"$list"
+}
+wait_for 50 keys_listed || fail "the key list does not show the keys of both terminals: $(copied_text 139 290 | tail -n 5 | tr '\n' '|')"
+echo ":show" >"$work/t1"; echo ":show" >"$work/t2"
+wait_for 50 grep -q "123" "$work/t1.out" || fail "terminal 1's display did not echo its keys"
+wait_for 50 grep -q "ab" "$work/t2.out" || fail "terminal 2's display did not echo its keys"
+pass "the keys of both terminals are in the key list and echoed to their displays"
 type_into 580 271 "Ola do Windows"; click 713 271  # "Dados", "Enviar"
 sleep 2
 echo ":show" >"$work/t1"
 wait_for 50 grep -q "Ola do Window" "$work/t1.out" || fail "the text did not reach terminal 1's display"
-pass "keys listed, a text on terminal 1's display"
+pass "a text on terminal 1's display"
 shot wine-console.png
 
 # Tab 2: read, edit the SSID, save, spoil the field, read again.
@@ -92,8 +114,10 @@ sleep 1
 click 190 66; sleep 4                       # "Pedir Configuração Atual"
 type_into 103 477 "OFICINA"; click 614 66; sleep 3   # the SSID, "Salvar Nova Configuração"
 type_into 103 477 "X"; click 190 66; sleep 4
+ssid=$(copied_text 103 477)
+[ "$ssid" = OFICINA ] || fail "the SSID read back from the terminal is '$ssid', not OFICINA"
 shot wine-config.png
-pass "configuration read, edited, saved and read back (see wine-config.png: SSID OFICINA)"
+pass "configuration read, the SSID edited, saved, and read back from the terminal: $ssid"
 
 # Tab 3: the upload with zutftp.exe.
 image="$work/Firmware Cabeçalho v2.bin"
