@@ -13,7 +13,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 setup=$(realpath "${1:?usage: $0 SETUP.exe}")
 : "${DISPLAY:?set DISPLAY (an X server)}"
-fail() { echo "unprivileged firmware check: $*" >&2; exit 1; }
+fail() {
+  echo "unprivileged firmware check: $*" >&2
+  if [ -n "${prefix:-}" ] && [ -d "$prefix/drive_c/users" ]; then
+    echo "  the user's folder ZuProgramas:" >&2
+    ls -la "$prefix/drive_c/users/$user/AppData/Local/ZuProgramas" >&2 2>/dev/null || echo "  (none)" >&2
+    head -n 3 "$prefix/drive_c/users/$user/AppData/Local/ZuProgramas/saida.txt" >&2 2>/dev/null || true
+    [ -f "${work:-}/tool.log" ] && tail -n 5 "$work/tool.log" >&2
+    [ -f "${work:-}/terminal.log" ] && tail -n 5 "$work/terminal.log" >&2
+  fi
+  exit 1
+}
 pass() { echo "unprivileged firmware check: $*"; }
 wait_for() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (port 69 and a user of its own)"
@@ -64,11 +74,11 @@ workdir_unix=$(as_user winepath -u "$workdir" 2>/dev/null)
 [ -d "$workdir_unix" ] || fail "the shortcut's working folder $workdir is not there"
 pass "the shortcut starts $target in $workdir"
 
-# The terminal in firmware-loading mode, and an image whose name has blanks and accents.
+# The terminal in firmware-loading mode, and an image whose name has a blank.
 "$root/build/bin/zuemu" --firmware-mode --tftp-listen 127.0.0.1:69 \
   --tftp-save "$work/received.bin" >"$work/terminal.log" 2>&1 &
 emu_pid=$!
-image="$work/Firmware Ação v3.bin"
+image="$work/Firmware nova v3.bin"  # typed by xdotool: plain letters
 head -c 200021 /dev/urandom >"$image"
 chmod 644 "$image"
 touch "$work/before"
@@ -95,6 +105,7 @@ sleep 1
 click 357 267  # Edit35
 xdotool key --window "$W" ctrl+a
 xdotool type --delay 20 "Z:${image//\//\\}"
+[ -z "${ZU_CHECK_SHOTS:-}" ] || xwd -id "$W" -silent >"$ZU_CHECK_SHOTS/before-upload.xwd"
 click 408 308  # "Upgrade de Firmware"
 wait_for 150 box_shown || fail "no confirmation box"
 answer_box
