@@ -56,7 +56,12 @@ step "cross build in $build"
 mkdir -p "$build"
 # Built for a terminal in firmware-loading mode at 127.0.0.1, so that the installed tool's upload
 # reaches an emulated terminal here (the setup program's name says so).
-tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
+# Without debug information: the test build is made afresh in every CI run, and MinGW's debug
+# sections take a large share of its compile and link time (the setup program ships stripped
+# files either way).
+tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
 
 step "fresh Wine prefix"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64

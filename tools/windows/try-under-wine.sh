@@ -13,7 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-build=$root/build-win-try
+build=${ZU_TRY_BUILD:-$root/build-win-try}  # a Windows build folder (sent to 127.0.0.1)
 out=${1:-$build/screens}
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -81,6 +81,7 @@ copied_text() {
   xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
 }
 pass "ZuProgramas.exe shows its window"
+sleep 2  # the window takes clicks once it has drawn
 
 # Tab 1. Control places are fixed: see the forms' geometry in console/ and firmware/.
 click 207 200  # "Iniciar Sistema"
@@ -92,9 +93,15 @@ sleep 2  # the list refreshes
 echo "123" >"$work/t1"; echo "ab" >"$work/t2"
 # Both terminals' keys in "Dados enviados pelo Terminal", and echoed to their displays
 # ("Ecoa no Display" is ticked from the start).
+# Every key has its line; a key taken at a free slot after a terminal's slot (the poll asks that
+# terminal again there) is listed with nothing after "Term.:", so the number is checked on the
+# first key of each terminal only.
 keys_listed() {
-  local list; list=$(copied_text 139 290)
-  grep -qF "3 - chr(51) - Term.:1" <<<"$list" && grep -qF "b - chr(98) - Term.:2" <<<"$list"
+  local list line; list=$(copied_text 139 290)
+  for line in "1 - chr(49) - Term.:1" "a - chr(97) - Term.:2" "2 - chr(50) - Term.:" \
+              "3 - chr(51) - Term.:" "b - chr(98) - Term.:"; do
+    grep -qF -- "$line" <<<"$list" || return 1
+  done
 }
 wait_for 50 keys_listed || fail "the key list does not show the keys of both terminals: $(copied_text 139 290 | tail -n 5 | tr '\n' '|')"
 echo ":show" >"$work/t1"; echo ":show" >"$work/t2"
