@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtEndian>
 
+#include "tests/runner/QtTestMain.h"
+
 namespace {
 
 const QString kGui = QStringLiteral(ZUEMU_GUI_PATH);
@@ -236,5 +238,5 @@ private:
     QString m_display;
 };
 
-QTEST_GUILESS_MAIN(GuiProgramTest)
+ZU_QTEST_GUILESS_MAIN(GuiProgramTest)
 #include "GuiProgramTest.moc"
