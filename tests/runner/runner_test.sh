@@ -4,9 +4,12 @@
 # exit 0 when all ran, 77 with a "Skipped: <case>: <reason>" line when something was skipped
 # and nothing failed, and a failure otherwise; CTest then shows the 77 as skipped, and
 # cmake/skips.sh names the test and the reason.
-# Usage: runner_test.sh <GoogleTest sample> <QtTest sample> <cmake/skips.sh>
+# Usage: runner_test.sh <GoogleTest sample> <QtTest sample> <cmake/skips.sh> [emulator]
+#   emulator: what runs the samples, e.g. wine for a Windows build; empty: they run themselves
 set -uo pipefail
 gsample=$1 qsample=$2 skips=$3
+run=()
+if [ -n "${4:-}" ]; then run=("$4"); fi
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,21 +31,22 @@ check() {
 }
 
 reason="needs a tool this machine lacks"
-check "GoogleTest, all passed" 0 "" "$gsample" --gtest_filter=Sample.Passes
+check "GoogleTest, all passed" 0 "" "${run[@]}" "$gsample" --gtest_filter=Sample.Passes
 check "GoogleTest, one skipped" 77 "Skipped: Sample.Skips: $reason" \
-  "$gsample" --gtest_filter=Sample.Passes:Sample.Skips
+  "${run[@]}" "$gsample" --gtest_filter=Sample.Passes:Sample.Skips
 check "GoogleTest, one skipped and one failed" 1 "" \
-  "$gsample" --gtest_filter=Sample.Skips:Sample.Fails
-check "QtTest, all passed" 0 "" "$qsample" passes
-check "QtTest, one skipped" 77 "Skipped: SampleTest::skips(): $reason" "$qsample" passes skips
-check "QtTest, one skipped and one failed" 1 "" "$qsample" skips fails
-check "QtTest, 77 failed" 1 "" "$qsample" failsSeventySevenTimes
+  "${run[@]}" "$gsample" --gtest_filter=Sample.Skips:Sample.Fails
+check "QtTest, all passed" 0 "" "${run[@]}" "$qsample" passes
+check "QtTest, one skipped" 77 "Skipped: SampleTest::skips(): $reason" \
+  "${run[@]}" "$qsample" passes skips
+check "QtTest, one skipped and one failed" 1 "" "${run[@]}" "$qsample" skips fails
+check "QtTest, 77 failed" 1 "" "${run[@]}" "$qsample" failsSeventySevenTimes
 
 # Through CTest, as the helpers register them, and into ./test's closing list.
 cat >"$work/CTestTestfile.cmake" <<CTEST
-add_test(gtest_sample "$gsample" --gtest_filter=Sample.Passes:Sample.Skips)
-add_test(qtest_sample "$qsample" passes skips)
-add_test(passing_sample "$gsample" --gtest_filter=Sample.Passes)
+add_test(gtest_sample ${run[*]} "$gsample" --gtest_filter=Sample.Passes:Sample.Skips)
+add_test(qtest_sample ${run[*]} "$qsample" passes skips)
+add_test(passing_sample ${run[*]} "$gsample" --gtest_filter=Sample.Passes)
 set_tests_properties(gtest_sample qtest_sample passing_sample PROPERTIES SKIP_RETURN_CODE 77)
 CTEST
 # shellcheck source=/dev/null
