@@ -64,35 +64,53 @@ if(ZU_SANITIZE)
   add_link_options(-fsanitize=${_zu_san})
 endif()
 
-# Adds a GoogleTest executable and registers it with CTest under the given labels.
+# A test program that skipped something and failed nothing exits with this code
+# (tests/runner/SkipExitCode.h): CTest then shows it as skipped, not as passed.
+set(ZU_SKIP_RETURN_CODE 77)
+
+# Adds a GoogleTest executable and registers it with CTest under the given labels. Its main
+# (tests/runner) reports skipped tests (GTEST_SKIP) with the skip exit code.
 #   zu_add_gtest(NAME name SOURCES a.cpp LIBS lib... LABELS link ...)
 function(zu_add_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zutestmain_gtest GTest::gmock)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    SKIP_RETURN_CODE ${ZU_SKIP_RETURN_CODE})
 endfunction()
 
-# Adds a QtTest executable that runs offscreen.
+# Adds a QtTest executable that runs offscreen. Its main is ZU_QTEST_MAIN or
+# ZU_QTEST_GUILESS_MAIN (tests/runner/QtTestMain.h), which report skipped functions (QSKIP)
+# with the skip exit code; Qt's own mains, which do not, are refused here.
 #   zu_add_qtest(NAME name SOURCES a.cpp LIBS lib... LABELS shell ...)
 function(zu_add_qtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(source ${T_SOURCES})
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} qt_main REGEX "QTEST_(APPLESS_|GUILESS_)?MAIN\\(|QTest::qExec\\(")
+      foreach(line ${qt_main})
+        if(NOT line MATCHES "ZU_QTEST_")
+          message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${source}: '${line}': use ZU_QTEST_MAIN "
+            "(tests/runner/QtTestMain.h), which tells CTest about skipped tests")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zutestmain_qt Qt6::Test Qt6::Widgets)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+    SKIP_RETURN_CODE ${ZU_SKIP_RETURN_CODE})
   # On Windows (under Wine in the tests) the real windows platform draws them, on the X
   # display that the Windows stage provides.
-  if(WIN32)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
-  else()
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT WIN32)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()

@@ -12,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-skip() { echo "== Debian package check skipped: $*"; exit 0; }
+source cmake/skips.sh
+skip() { zu_skipped "Debian package check" "$*"; exit 0; }
 [ "${ZU_PACKAGE_CHECK:-1}" = 0 ] && skip "ZU_PACKAGE_CHECK=0"
 [ "$(id -u)" -eq 0 ] || skip "it installs the package and needs root"
 for p in zuprogramas libzucomm-dev; do

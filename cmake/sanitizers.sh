@@ -8,7 +8,11 @@
 # Benchmarks are left out of both builds. ZU_SANITIZERS=0 skips them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${ZU_SANITIZERS:-1}" = 0 ] && exit 0
+source cmake/skips.sh
+if [ "${ZU_SANITIZERS:-1}" = 0 ]; then
+  zu_skipped "sanitizer builds (ASan+UBSan, TSan)" "ZU_SANITIZERS=0"
+  exit 0
+fi
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
@@ -31,7 +35,7 @@ configure_clang() {
 echo "== AddressSanitizer + UBSan build"
 configure_clang build-asan -DZU_SANITIZE='address;undefined'
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+zu_ctest build-asan "ASan+UBSan build" --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer build (threaded tests)"
 configure_clang build-tsan -DZU_SANITIZE=thread
@@ -39,5 +43,5 @@ labels='^(link|emulator|tsan)$'
 mapfile -t targets < <(cd build-tsan && ctest -N -L "$labels" | awk '/Test +#/{print $3}')
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
-  (cd build-tsan && ctest --output-on-failure -j "$jobs" -L "$labels")
+  zu_ctest build-tsan "TSan build" --output-on-failure -j "$jobs" -L "$labels"
 fi

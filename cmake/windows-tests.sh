@@ -9,7 +9,11 @@
 #   ZU_WINDOWS=0 skips it; ZU_WINDOWS_BUILD names the build folder (default build-win).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${ZU_WINDOWS:-1}" = 0 ] && exit 0
+source cmake/skips.sh
+if [ "${ZU_WINDOWS:-1}" = 0 ]; then
+  zu_skipped "Windows stage" "ZU_WINDOWS=0"
+  exit 0
+fi
 started=$SECONDS
 build=${ZU_WINDOWS_BUILD:-build-win}
 case $build in /*) ;; *) build=$PWD/$build ;; esac
@@ -46,10 +50,13 @@ if [ ! -f "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] && [ "${ZU_WINDOWS_QT:
   mv "$qt_prefix.unpacking/qt6-mingw64" "$qt_prefix" && rmdir "$qt_prefix.unpacking"
 fi
 with_qt=0
-if [ -f "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] && [ "${ZU_WINDOWS_QT:-1}" != 0 ]; then
+windows_qt_parts="Windows: the Qt programs, their tests and the setup program"
+if [ "${ZU_WINDOWS_QT:-1}" = 0 ]; then
+  zu_skipped "$windows_qt_parts" "ZU_WINDOWS_QT=0"
+elif [ -f "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
   with_qt=1
 else
-  echo "== Windows: Qt tests for Windows skipped: no Qt for Windows in $qt_prefix and no archive in $qt_archive_dir (ZU_QT_WIN; tools/windows/build-qt.sh builds it)"
+  zu_skipped "$windows_qt_parts" "no Qt for Windows in $qt_prefix and no archive in $qt_archive_dir (ZU_QT_WIN; tools/windows/build-qt.sh builds it)"
 fi
 
 step "cross build in $build"
@@ -109,7 +116,7 @@ if [ "$wine_status" != 0 ]; then
 fi
 
 step "tests under Wine"
-(cd "$build" && ctest --output-on-failure -j "$(nproc)" </dev/null)
+zu_ctest "$build" "Windows build" --output-on-failure -j "$(nproc)" </dev/null
 if [ "$with_qt" = 1 ]; then
   step "setup program: make, install silently, start, uninstall"
   tools/windows/installer-check.sh "$build"

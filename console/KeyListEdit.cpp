@@ -4,6 +4,8 @@
 
 namespace zu {
 
+KeyListEdit::KeyListEdit(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+
 void KeyListEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Taken here, so it goes no further up either.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 namespace zu::emu {
 
@@ -40,6 +41,95 @@ void parseListen(const std::string& text, FirmwareOptions& firmware) {
         static_cast<uint16_t>(parseInt(text.substr(colon + 1), "--tftp-listen port", 0, 65535));
 }
 
+enum class Section { Connection, Input, Firmware, Output, Other };
+
+// One option of the usage, or a note (no option), with the program that takes it.
+struct UsageBlock {
+    Section section;
+    std::string_view option;  // its long name, with the dashes; empty for a note
+    bool window;              // zuemu-gui takes it too
+    std::string_view text;    // its lines in the usage
+};
+
+constexpr UsageBlock kUsage[] = {
+    {Section::Connection, "--host", true,
+     "  --host HOST          host to connect to (default 127.0.0.1)\n"},
+    {Section::Connection, "--port", true,
+     "  --port PORT          TCP port of the link (default 1001)\n"},
+    {Section::Connection, "--number", true,
+     "  --number N           terminal number 0..255 (default 1)\n"},
+    {Section::Connection, "--count", true,
+     "  --count C            run C terminals numbered N, N+1, ... in this process (default 1)\n"},
+    {Section::Connection, "--lcd", true,
+     "  --lcd SIZE           display size: 16x2 (default), 40x2 or 20x4\n"},
+    {Section::Connection, "--keyboard", true,
+     "  --keyboard K         16 (default), 20, numeric, qwerty or ps2\n"},
+    {Section::Connection, "--config", true,
+     "  --config FILE        configuration record (182..255 bytes) read from FILE; default: a\n"
+     "                       built-in 183-byte record that follows --lcd and --keyboard\n"},
+    {Section::Connection, "--heartbeat", true,
+     "  --heartbeat MS       heartbeat interval in milliseconds (default 2000)\n"},
+    {Section::Connection, "--weight", true,
+     "  --weight TEXT        the scale's answer to a query, CR LF added (default \"  1.234kg\")\n"},
+    {Section::Input, "--type", true,
+     "  --type TEXT          type TEXT as keys, one key per character (repeatable)\n"},
+    {Section::Input, "--barcode", true,
+     "  --barcode CODE       send CODE as one barcode burst (repeatable)\n"},
+    {Section::Input, "--stdin", false,
+     "  --stdin              read lines from standard input:\n"
+     "                         TEXT            type TEXT as keys (nothing is added for the line "
+     "end)\n"
+     "                         ::TEXT          type \":TEXT\" as keys\n"
+     "                         :barcode CODE   send CODE as one barcode burst\n"
+     "                         :key N          press the key with code N (0..255), e.g. :key 13\n"
+     "                         :to N | :to all send the following input to terminal N, or to all\n"
+     "                         :weight TEXT    set the scale's answer (CR LF added)\n"
+     "                         :show           print every display now\n"
+     "                         :quit           end the program\n"},
+    {Section::Input, "--exit-at-eof", false,
+     "  --exit-at-eof        end the program when standard input ends (needs --stdin)\n"},
+    {Section::Input, "", true,
+     "  Keys typed before the host has welcomed a terminal are sent once it has.\n"},
+    {Section::Firmware, "--firmware-mode", true,
+     "  --firmware-mode      wait for a firmware upload; the display shows its progress, then\n"
+     "                       the image's size and CRC-32 (as zlib, gzip and \"crc32 FILE\" give "
+     "it)\n"},
+    {Section::Firmware, "--tftp-listen", true,
+     "  --tftp-listen A:P    IPv4 address and UDP port to listen on (default 0.0.0.0:69; ports\n"
+     "                       below 1024 need root or CAP_NET_BIND_SERVICE; port 0 picks a free "
+     "one)\n"},
+    {Section::Firmware, "--tftp-save", true,
+     "  --tftp-save FILE     write the received image to FILE (default: keep it in memory); the\n"
+     "                       file name the client asks for is never used\n"},
+    {Section::Firmware, "--tftp-no-blksize", true,
+     "  --tftp-no-blksize    refuse the blksize option (RFC 2348), like an older terminal\n"},
+    {Section::Firmware, "--tftp-no-tsize", true,
+     "  --tftp-no-tsize      refuse the tsize option (RFC 2349)\n"},
+    {Section::Firmware, "--tftp-no-windowsize", true,
+     "  --tftp-no-windowsize refuse the windowsize option (RFC 7440)\n"},
+    {Section::Firmware, "--tftp-max-size", true,
+     "  --tftp-max-size B    largest image taken, in bytes (default 67108864)\n"},
+    {Section::Output, "--print", false,
+     "  --print MODE         changes (default): print a display when it changes;\n"
+     "                       every=MS: print every display every MS milliseconds; none\n"},
+    {Section::Output, "--status", false,
+     "  --status             print link state changes (connected and slot, refused, rebooting)\n"},
+    {Section::Other, "--duration", true,
+     "  --duration MS        end the program after MS milliseconds\n"},
+    {Section::Other, "--help", true, "  -h, --help           show this text\n"},
+};
+
+// The name the usage lists the option under: -h is --help.
+std::string_view longName(const std::string& name) {
+    return name == "-h" ? std::string_view("--help") : std::string_view(name);
+}
+
+// Whether the name is one of the options of the usage.
+bool isOurs(const std::string& name) {
+    return std::any_of(std::begin(kUsage), std::end(kUsage),
+                       [&](const UsageBlock& block) { return block.option == longName(name); });
+}
+
 }  // namespace
 
 Display parseDisplay(const std::string& text) {
@@ -59,7 +149,8 @@ Keyboard parseKeyboard(const std::string& text) {
                                 "'");
 }
 
-CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign) {
+CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign,
+                    UsageFor program) {
     CliOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -76,6 +167,8 @@ CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& f
         auto flag = [&] {
             if (inlineValue) throw std::invalid_argument(name + " takes no value");
         };
+        if (program == UsageFor::Window && isOurs(name) && !windowTakes(longName(name)))
+            throw std::invalid_argument(name + " is for zuemu, not zuemu-gui (see --help)");
         if (name == "--help" || name == "-h")
             flag(), o.help = true;
         else if (name == "--host")
@@ -196,58 +289,59 @@ InputCommand parseInputLine(const std::string& line) {
     return c;
 }
 
+namespace {
+
+std::string_view heading(Section section, UsageFor program) {
+    switch (section) {
+        case Section::Connection:
+            return "Connection and terminal:\n";
+        case Section::Input:
+            return program == UsageFor::Zuemu
+                       ? "Input (to every terminal unless \":to\" selects one):\n"
+                       : "Input (to every terminal):\n";
+        case Section::Firmware:
+            return "Firmware-loading mode (a TFTP write server instead of the link; one upload "
+                   "at a time):\n";
+        case Section::Output:
+            return "Output:\n";
+        case Section::Other:
+            return "Other:\n";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string usageOptions(UsageFor program) {
+    std::string text;
+    for (const Section section : {Section::Connection, Section::Input, Section::Firmware,
+                                  Section::Output, Section::Other}) {
+        std::string blocks;
+        for (const UsageBlock& block : kUsage) {
+            if (block.section == section && (program == UsageFor::Zuemu || block.window))
+                blocks += block.text;
+        }
+        if (blocks.empty()) continue;
+        text += "\n";
+        text += heading(section, program);
+        text += blocks;
+    }
+    return text;
+}
+
+bool windowTakes(std::string_view option) {
+    for (const UsageBlock& block : kUsage) {
+        if (!block.option.empty() && block.option == option) return block.window;
+    }
+    return false;
+}
+
 std::string cliHelp() {
-    return R"(Usage: zuemu [options]
-Emulates network microterminals that connect to the terminal link (zucomm).
-
-Connection and terminal:
-  --host HOST          host to connect to (default 127.0.0.1)
-  --port PORT          TCP port of the link (default 1001)
-  --number N           terminal number 0..255 (default 1)
-  --count C            run C terminals numbered N, N+1, ... in this process (default 1)
-  --lcd SIZE           display size: 16x2 (default), 40x2 or 20x4
-  --keyboard K         16 (default), 20, numeric, qwerty or ps2
-  --config FILE        configuration record (182..255 bytes) read from FILE; default: a
-                       built-in 183-byte record that follows --lcd and --keyboard
-  --heartbeat MS       heartbeat interval in milliseconds (default 2000)
-  --weight TEXT        the scale's answer to a query, CR LF added (default "  1.234kg")
-
-Input (to every terminal unless ":to" selects one):
-  --type TEXT          type TEXT as keys, one key per character (repeatable)
-  --barcode CODE       send CODE as one barcode burst (repeatable)
-  --stdin              read lines from standard input:
-                         TEXT            type TEXT as keys (nothing is added for the line end)
-                         ::TEXT          type ":TEXT" as keys
-                         :barcode CODE   send CODE as one barcode burst
-                         :key N          press the key with code N (0..255), e.g. :key 13
-                         :to N | :to all send the following input to terminal N, or to all
-                         :weight TEXT    set the scale's answer (CR LF added)
-                         :show           print every display now
-                         :quit           end the program
-  --exit-at-eof        end the program when standard input ends (needs --stdin)
-  Keys typed before the host has welcomed a terminal are sent once it has.
-
-Firmware-loading mode (a TFTP write server instead of the link; one upload at a time):
-  --firmware-mode      wait for a firmware upload; the display shows its progress, then
-                       the image's size and CRC-32 (as zlib, gzip and "crc32 FILE" give it)
-  --tftp-listen A:P    IPv4 address and UDP port to listen on (default 0.0.0.0:69; ports
-                       below 1024 need root or CAP_NET_BIND_SERVICE; port 0 picks a free one)
-  --tftp-save FILE     write the received image to FILE (default: keep it in memory); the
-                       file name the client asks for is never used
-  --tftp-no-blksize    refuse the blksize option (RFC 2348), like an older terminal
-  --tftp-no-tsize      refuse the tsize option (RFC 2349)
-  --tftp-no-windowsize refuse the windowsize option (RFC 7440)
-  --tftp-max-size B    largest image taken, in bytes (default 67108864)
-
-Output:
-  --print MODE         changes (default): print a display when it changes;
-                       every=MS: print every display every MS milliseconds; none
-  --status             print link state changes (connected and slot, refused, rebooting)
-  --duration MS        end the program after MS milliseconds
-  -h, --help           show this text
-
-The program ends cleanly on SIGINT or SIGTERM. The configuration record is never printed.
-)";
+    return "Usage: zuemu [options]\n"
+           "Emulates network microterminals that connect to the terminal link (zucomm).\n" +
+           usageOptions(UsageFor::Zuemu) +
+           "\nThe program ends cleanly on SIGINT or SIGTERM. The configuration record is never "
+           "printed.\n";
 }
 
 }  // namespace zu::emu

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulator/Types.h"
@@ -40,11 +41,23 @@ struct CliOptions {
 // on it took (0: not its own either). Lets the window program hand Qt's options to Qt.
 using ForeignOption = std::function<size_t(const std::vector<std::string>& args, size_t index)>;
 
+// The program whose command line it is: zuemu, or its window program zuemu-gui, which takes
+// fewer of the options.
+enum class UsageFor { Zuemu, Window };
+
 // Parses the arguments after the program name. Throws std::invalid_argument with a
 // message for the user.
-CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign = {});
+CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign = {},
+                    UsageFor program = UsageFor::Zuemu);
 
+// zuemu's usage text.
 std::string cliHelp();
+
+// The options part of the usage, for zuemu or for zuemu-gui: one list of options, in which
+// each says whether zuemu-gui takes it.
+std::string usageOptions(UsageFor program);
+// Whether zuemu-gui takes the option (its long name, with the dashes).
+bool windowTakes(std::string_view option);
 
 // One line of standard input, as the --stdin mode reads it.
 struct InputCommand {

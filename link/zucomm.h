@@ -9,6 +9,13 @@
  * operation may be called while the link is closed, or for a terminal that no
  * slot holds: it then does nothing and returns 0 or an empty text.
  *
+ * No function lets an exception out. When the system fails one inside the library
+ * (no memory, a lock, a socket or a thread it cannot have), the function returns
+ * its failure value and the library stays usable: ConfigZu, ZuNterm, ZuGet, the
+ * commands and ZuApagainfo return 0 (ConfigZu leaves the link closed), the out
+ * texts come back empty, and a command sends nothing. Keys and bytes that wait are
+ * not lost. ZuClose then leaves the link open, and a later ZuClose closes it.
+ *
  * Settings, read when ConfigZu opens the link (an empty value counts as unset):
  *   ZUCOMM_PORT          TCP port to listen on, 0..65535, 0 = the system picks
  *                        (default 1001); unreadable: the link does not open

@@ -5,6 +5,8 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
+#include "zucomm/FaultPoint.h"
+
 namespace zu::comm {
 
 using proto::FrameType;
@@ -27,12 +29,14 @@ void Connection::start() {
 // --- Peer: any thread -------------------------------------------------------------------
 
 void Connection::send(std::vector<uint8_t> frames) {
+    reachFaultPoint(FaultPoint::PostToIo);  // posting allocates
     asio::post(m_context.io, [self = shared_from_this(), frames = std::move(frames)]() mutable {
         self->queue(std::move(frames));
     });
 }
 
 void Connection::closeAfterFlush() {
+    reachFaultPoint(FaultPoint::PostToIo);
     asio::post(m_context.io, [self = shared_from_this()] {
         // The slot is already free: the frames from here on belong to nobody.
         self->m_holdsSlot = false;

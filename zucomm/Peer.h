@@ -6,7 +6,8 @@
 namespace zu::comm {
 
 // What the slot table needs from a terminal connection. Every call is safe from any thread
-// and returns at once: the work happens later on the I/O thread.
+// and returns at once: the work happens later on the I/O thread. A call that cannot hand its
+// work over (no memory) throws and leaves nothing queued.
 class Peer {
 public:
     virtual ~Peer() = default;

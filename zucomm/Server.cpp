@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "zucomm/Connection.h"
+#include "zucomm/FaultPoint.h"
 #include "zucomm/NoInherit.h"
 
 namespace zu::comm {
@@ -46,6 +47,7 @@ bool Server::listen() {
 
 void Server::run() {
     waitForConnection();
+    reachFaultPoint(FaultPoint::StartIoThread);  // as when the system has no thread to give
     m_thread = std::thread([this] { m_io.run(); });
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "zucomm/FaultPoint.h"
+
 namespace zu::comm {
 
 namespace {
@@ -23,8 +25,13 @@ uint8_t formatDecimal(std::array<char, N>& buffer, unsigned value) {
 
 SlotTable::SlotTable() { m_slotOfTerminal.fill(-1); }
 
+std::unique_lock<std::mutex> SlotTable::callerLock() const {
+    reachFaultPoint(FaultPoint::LockTable);
+    return std::unique_lock(m_mutex);
+}
+
 void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     m_grace = grace;
     m_slots.clear();
     m_slots.resize(slots);
@@ -34,30 +41,24 @@ void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds gra
     m_portLength = formatDecimal(m_port, port);
 }
 
-std::vector<std::shared_ptr<Peer>> SlotTable::close() {
-    std::vector<std::shared_ptr<Peer>> peers;
-    std::vector<Slot> slots;
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& slot : m_slots) {
-            if (slot.peer) peers.push_back(std::move(slot.peer));
-        }
-        slots.swap(m_slots);
-        m_slotCount = 0;
-        m_live = 0;
-        m_portLength = 0;
-        m_slotOfTerminal.fill(-1);
-    }
-    return peers;  // the slot buffers are freed here, outside the lock
+SlotTable::Detached SlotTable::close() {
+    Detached detached;
+    const auto lock = callerLock();
+    detached.m_slots.swap(m_slots);
+    m_slotCount = 0;
+    m_live = 0;
+    m_portLength = 0;
+    m_slotOfTerminal.fill(-1);
+    return detached;  // the connections and buffers are let go of by the caller, outside the lock
 }
 
 uint8_t SlotTable::slotCount() const {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     return m_slotCount;
 }
 
 void SlotTable::ipText(unsigned char* out, uint8_t slot) const {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     if (slot < m_slots.size() && m_slots[slot].used && connected(m_slots[slot]))
         setText(out, m_slots[slot].ip.data(), m_slots[slot].ipLength);
     else
@@ -65,7 +66,7 @@ void SlotTable::ipText(unsigned char* out, uint8_t slot) const {
 }
 
 void SlotTable::idText(unsigned char* out, uint8_t slot) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     if (slot < m_slots.size() && heldLocked(slot))
         setText(out, m_slots[slot].id.data(), m_slots[slot].idLength);
     else
@@ -73,7 +74,7 @@ void SlotTable::idText(unsigned char* out, uint8_t slot) {
 }
 
 void SlotTable::portText(unsigned char* out) const {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     setText(out, m_port.data(), m_portLength);
 }
 
@@ -81,7 +82,7 @@ void SlotTable::liveCountText(unsigned char* out) const {
     std::array<char, 4> text{};
     std::size_t live;
     {
-        std::lock_guard lock(m_mutex);
+        const auto lock = callerLock();
         if (m_slotCount == 0) {
             out[0] = 0;  // a closed link answers with the empty text
             return;
@@ -92,7 +93,7 @@ void SlotTable::liveCountText(unsigned char* out) const {
 }
 
 uint8_t SlotTable::takeKey(uint8_t terminal) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     Slot* slot = slotOfLocked(terminal);
     uint8_t key = 0;
     if (slot) {
@@ -103,7 +104,7 @@ uint8_t SlotTable::takeKey(uint8_t terminal) {
 }
 
 void SlotTable::takeData(unsigned char* out, uint8_t terminal) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     Slot* slot = slotOfLocked(terminal);
     out[0] = 0;
     if (slot) {
@@ -113,7 +114,7 @@ void SlotTable::takeData(unsigned char* out, uint8_t terminal) {
 }
 
 bool SlotTable::sendTo(int32_t terminal, std::vector<uint8_t> frames) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     Slot* slot = slotOfLocked(terminal);
     if (!slot || !connected(*slot)) return false;
     // Handing over under the lock keeps the order of frames from concurrent callers and
@@ -123,20 +124,23 @@ bool SlotTable::sendTo(int32_t terminal, std::vector<uint8_t> frames) {
 }
 
 bool SlotTable::discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     Slot* slot = slotOfLocked(terminal);
     if (!slot) return false;
-    slot->data.clear();
     if (!connected(*slot)) {
+        slot->data.clear();
         freeIfEmptyInGraceLocked(*slot);
         return false;
     }
     slot->peer->send(std::move(frames));
+    // After the hand-over, which may fail and then discards nothing. No reply can come in
+    // between: the I/O thread needs this lock to add it.
+    slot->data.clear();
     return true;
 }
 
 bool SlotTable::forget(int32_t terminal) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = callerLock();
     Slot* slot = slotOfLocked(terminal);
     if (!slot) return false;
     if (connected(*slot)) slot->peer->closeAfterFlush();

@@ -42,12 +42,15 @@ public:
     };
     enum class Push { Ok, Overflow, NotHeld };
 
+    class Detached;
+
     SlotTable();
 
     // Opening and closing the link.
     void open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace);
-    // Frees every slot; returns the connections that held them.
-    std::vector<std::shared_ptr<Peer>> close();
+    // Frees every slot and hands over what the slots held (their connections among it), to let
+    // go of once the I/O thread has stopped. Allocates nothing: a close cannot stop half-way.
+    Detached close();
 
     // Queries.
     uint8_t slotCount() const;
@@ -60,8 +63,9 @@ public:
 
     // Commands: hand the frames to the terminal's connection. False when no slot holds it.
     bool sendTo(int32_t terminal, std::vector<uint8_t> frames);
-    // Discards the terminal's waiting bytes, then sends (also frees a slot in grace whose
-    // keys are all taken).
+    // Sends, and discards the terminal's waiting bytes, in one step for every other caller: no
+    // byte received before it is left, none after it is lost (also frees a slot in grace whose
+    // keys are all taken). A hand-over that fails discards nothing.
     bool discardDataAndSend(int32_t terminal, std::vector<uint8_t> frames);
     // Frees the terminal's slot at once; its connection closes after its queued frames.
     bool forget(int32_t terminal);
@@ -91,7 +95,23 @@ private:
         std::shared_ptr<Peer> peer;
     };
 
+public:
+    // What close() took out of the table. Destroying it lets go of the connections.
+    class Detached {
+    public:
+        Detached() = default;
+
+    private:
+        friend class SlotTable;
+        std::vector<Slot> m_slots;
+    };
+
+private:
     static bool connected(const Slot& slot) { return slot.peer != nullptr; }
+
+    // The lock for the calls of the C API: where a test can make taking it fail
+    // (FaultPoint::LockTable). The I/O side takes m_mutex directly.
+    std::unique_lock<std::mutex> callerLock() const;
 
     // The caller holds m_mutex in every method below.
     // Slot holding the terminal (connected or in grace), or nullptr.

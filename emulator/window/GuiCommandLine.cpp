@@ -120,33 +120,32 @@ size_t qtOptionLength(const std::vector<std::string>& args, size_t index) {
 
 GuiCommandLine parseGuiCommandLine(const std::vector<std::string>& args) {
     GuiCommandLine line;
-    line.options = parseCli(args, [&](const std::vector<std::string>& all, size_t index) {
-        const size_t length = qtOptionLength(all, index);
-        if (length == 0) return length;
-        // Qt reads one dash, and "-name value" for every option whose value may stand apart.
-        const auto [name, joined] = splitArgument(all[index]);
-        const QtOption* option = findQtOption(name);
-        if (option->value == QtValue::Joined) {
-            line.qtArguments.push_back("-" + std::string(name) + "=" + std::string(*joined));
+    line.options = parseCli(
+        args,
+        [&](const std::vector<std::string>& all, size_t index) {
+            const size_t length = qtOptionLength(all, index);
+            if (length == 0) return length;
+            // Qt reads one dash, and "-name value" for every option whose value may stand apart.
+            const auto [name, joined] = splitArgument(all[index]);
+            const QtOption* option = findQtOption(name);
+            if (option->value == QtValue::Joined) {
+                line.qtArguments.push_back("-" + std::string(name) + "=" + std::string(*joined));
+                return length;
+            }
+            line.qtArguments.push_back("-" + std::string(name));
+            if (joined) line.qtArguments.emplace_back(*joined);
+            if (length == 2) line.qtArguments.push_back(all[index + 1]);
             return length;
-        }
-        line.qtArguments.push_back("-" + std::string(name));
-        if (joined) line.qtArguments.emplace_back(*joined);
-        if (length == 2) line.qtArguments.push_back(all[index + 1]);
-        return length;
-    });
-    if (line.options.readStdin || line.options.exitAtEof)
-        throw std::invalid_argument("--stdin and --exit-at-eof are for zuemu, not zuemu-gui");
+        },
+        UsageFor::Window);
     return line;
 }
 
 std::string guiHelp() {
-    std::string help = cliHelp();
-    if (const std::string usage = "Usage: zuemu "; help.rfind(usage, 0) == 0)
-        help.replace(0, usage.size(), "Usage: zuemu-gui ");
-    return help + R"(
-zuemu-gui opens one window per terminal. It takes the options above except --stdin,
---exit-at-eof, --print and --status; --duration closes the windows after MS milliseconds.
+    return "Usage: zuemu-gui [options]\n"
+           "Emulates network microterminals that connect to the terminal link (zucomm).\n" +
+           usageOptions(UsageFor::Window) + R"(
+zuemu-gui opens one window per terminal; --duration closes them after MS milliseconds.
 Qt's own options go to Qt, with one dash or two, for example -platform xcb, -style fusion or
 -display :1 (the X display to open the windows on; the display size is --lcd).
 With --firmware-mode the first window starts in the firmware-loading mode and its display

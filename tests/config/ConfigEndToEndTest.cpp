@@ -14,6 +14,7 @@
 #include "core/Housekeeping.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
 
@@ -210,5 +211,5 @@ void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
     }
 }
 
-QTEST_MAIN(ConfigEndToEndTest)
+ZU_QTEST_MAIN(ConfigEndToEndTest)
 #include "ConfigEndToEndTest.moc"

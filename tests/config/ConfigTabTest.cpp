@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "config/ConfigTab.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
 
@@ -508,5 +509,5 @@ void ConfigTabTest::requestTerminal300() {
     QCOMPARE(s.edit(6)->text(), QString("1001"));
 }
 
-QTEST_MAIN(ConfigTabTest)
+ZU_QTEST_MAIN(ConfigTabTest)
 #include "ConfigTabTest.moc"

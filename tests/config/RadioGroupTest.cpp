@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "tests/runner/QtTestMain.h"
 #include "ui/RadioGroup.h"
 
 using zu::ui::RadioGroup;
@@ -54,5 +55,5 @@ void RadioGroupTest::columnsFillColumnByColumn() {
     QVERIFY(two.item(2)->geometry().bottom() < 90);
 }
 
-QTEST_MAIN(RadioGroupTest)
+ZU_QTEST_MAIN(RadioGroupTest)
 #include "RadioGroupTest.moc"

@@ -14,6 +14,7 @@
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
 #include "tests/console/ConsoleTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
 
@@ -255,5 +256,5 @@ void ConsoleEndToEndTest::scaleQueryReachesTheScale() {
     QTRY_COMPARE(t.scaleQueries(), before + 1);
 }
 
-QTEST_MAIN(ConsoleEndToEndTest)
+ZU_QTEST_MAIN(ConsoleEndToEndTest)
 #include "ConsoleEndToEndTest.moc"

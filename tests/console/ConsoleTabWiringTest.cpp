@@ -7,6 +7,7 @@
 
 #include "console/ConsoleTab.h"
 #include "tests/console/ConsoleTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 
 using zu::test::memoLines;
@@ -71,5 +72,5 @@ void ConsoleTabWiringTest::enterInTheKeyListPressesIniciarSistema() {
     QCOMPARE(t.window.findChild<QPushButton*>("BtIniciar")->text(), QStringLiteral("Sair Sistema"));
 }
 
-QTEST_MAIN(ConsoleTabWiringTest)
+ZU_QTEST_MAIN(ConsoleTabWiringTest)
 #include "ConsoleTabWiringTest.moc"

@@ -7,6 +7,7 @@
 
 #include "console/DisplayPanel.h"
 #include "tests/console/ConsoleTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 
 using zu::DisplayPanel;
@@ -266,5 +267,5 @@ void DisplayPanelTest::controlsAsBuilt() {
              zu::test::child<QLineEdit>(p.t.window, "VLinha"));
 }
 
-QTEST_MAIN(DisplayPanelTest)
+ZU_QTEST_MAIN(DisplayPanelTest)
 #include "DisplayPanelTest.moc"

@@ -9,6 +9,7 @@
 
 #include "console/InterfacePanel.h"
 #include "tests/console/ConsoleTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
 
@@ -207,5 +208,5 @@ void InterfacePanelTest::controlsAsBuilt() {
         QColor(Qt::red));
 }
 
-QTEST_MAIN(InterfacePanelTest)
+ZU_QTEST_MAIN(InterfacePanelTest)
 #include "InterfacePanelTest.moc"

@@ -8,6 +8,7 @@
 
 #include "console/KeyPanel.h"
 #include "tests/console/ConsoleTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/DefaultButton.h"
 
@@ -358,5 +359,5 @@ void KeyPanelTest::controlsAsBuilt() {
     QCOMPARE(p.button1()->parentWidget(), p.box());
 }
 
-QTEST_MAIN(KeyPanelTest)
+ZU_QTEST_MAIN(KeyPanelTest)
 #include "KeyPanelTest.moc"

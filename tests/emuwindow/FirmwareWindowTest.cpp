@@ -13,6 +13,7 @@
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/TerminalWindow.h"
 #include "tests/emulator/TftpRawClient.h"
+#include "tests/runner/QtTestMain.h"
 
 using namespace zu::emu;
 using namespace zu::emu::tftp;
@@ -69,5 +70,5 @@ private slots:
 
 }  // namespace
 
-QTEST_MAIN(FirmwareWindowTest)
+ZU_QTEST_MAIN(FirmwareWindowTest)
 #include "FirmwareWindowTest.moc"

@@ -2,7 +2,9 @@
 // order, and that no option of ours can ever be taken by Qt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "emulator/window/GuiCommandLine.h"
 
@@ -57,7 +59,11 @@ TEST(GuiCommandLine, RefusesWithAMessage) {
         {{"-platform"}, "Qt's option -platform needs a value"},
         {{"--reverse=yes"}, "Qt's option --reverse=yes takes no value"},
         {{"-qmljsdebugger"}, "needs =VALUE"},
-        {{"--stdin"}, "are for zuemu, not zuemu-gui"},
+        {{"--stdin"}, "--stdin is for zuemu, not zuemu-gui"},
+        // Checked before what the option would need: the reason is the program.
+        {{"--exit-at-eof"}, "--exit-at-eof is for zuemu, not zuemu-gui"},
+        {{"--print", "none"}, "--print is for zuemu, not zuemu-gui"},
+        {{"--status"}, "--status is for zuemu, not zuemu-gui"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {
@@ -71,10 +77,9 @@ TEST(GuiCommandLine, RefusesWithAMessage) {
     }
 }
 
-// Every option the usage lists (zuemu's, which zuemu-gui shares) is the emulator's own and
-// none is a name Qt takes with one dash or two: a new option that collides fails here.
-TEST(GuiCommandLine, NoOptionOfOursIsQts) {
-    std::istringstream help(cliHelp());
+// The options a usage text lists: the names at the start of its lines that start with "  -".
+std::vector<std::string> optionsListed(const std::string& usage) {
+    std::istringstream help(usage);
     std::vector<std::string> names;
     for (std::string line; std::getline(help, line);) {
         if (line.rfind("  -", 0) != 0) continue;
@@ -84,6 +89,65 @@ TEST(GuiCommandLine, NoOptionOfOursIsQts) {
             names.push_back(word);
         }
     }
+    return names;
+}
+
+// The option with a value it takes, and what else it needs.
+Args withValue(const std::string& option) {
+    const std::pair<const char*, const char*> values[] = {
+        {"--host", "127.0.0.1"},   {"--port", "1001"},       {"--number", "2"},
+        {"--count", "2"},          {"--lcd", "20x4"},        {"--keyboard", "qwerty"},
+        {"--config", "rec.bin"},   {"--heartbeat", "500"},   {"--weight", "1kg"},
+        {"--type", "12"},          {"--barcode", "789"},     {"--tftp-listen", "127.0.0.1:0"},
+        {"--tftp-save", "fw.bin"}, {"--tftp-max-size", "9"}, {"--print", "none"},
+        {"--duration", "10"}};
+    Args args{option};
+    for (const auto& [name, value] : values) {
+        if (option == name) args.emplace_back(value);
+    }
+    if (option.rfind("--tftp-", 0) == 0) args.emplace_back("--firmware-mode");
+    if (option == "--exit-at-eof") args.emplace_back("--stdin");
+    return args;
+}
+
+// zuemu-gui's usage lists exactly the options it takes: each of zuemu's options is either
+// listed and taken, or left out and refused with the reason.
+TEST(GuiCommandLine, UsageListsExactlyTheOptionsItTakes) {
+    const auto zuemuOptions = optionsListed(cliHelp());
+    const auto windowOptions = optionsListed(guiHelp());
+    ASSERT_GE(zuemuOptions.size(), 25u) << cliHelp();
+    for (const auto& option : windowOptions) {
+        EXPECT_NE(std::find(zuemuOptions.begin(), zuemuOptions.end(), option), zuemuOptions.end())
+            << option << " is listed for zuemu-gui only";
+    }
+    int refused = 0;
+    for (const auto& option : zuemuOptions) {
+        SCOPED_TRACE(option);
+        const Args args = withValue(option);
+        EXPECT_NO_THROW(parseCli(args));  // zuemu takes every option its usage lists
+        const bool listed =
+            std::find(windowOptions.begin(), windowOptions.end(), option) != windowOptions.end();
+        if (listed) {
+            EXPECT_NO_THROW(parseGuiCommandLine(args));
+            continue;
+        }
+        ++refused;
+        try {
+            parseGuiCommandLine(args);
+            ADD_FAILURE() << "zuemu-gui takes it but does not list it";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), option + " is for zuemu, not zuemu-gui (see --help)");
+        }
+    }
+    EXPECT_EQ(refused, 4);  // --stdin, --exit-at-eof, --print, --status
+    EXPECT_EQ(guiHelp().find("--stdin"), std::string::npos) << guiHelp();
+    EXPECT_EQ(guiHelp().find(":to"), std::string::npos) << guiHelp();
+}
+
+// Every option the usage lists (zuemu's, which zuemu-gui shares) is the emulator's own and
+// none is a name Qt takes with one dash or two: a new option that collides fails here.
+TEST(GuiCommandLine, NoOptionOfOursIsQts) {
+    const auto names = optionsListed(cliHelp());
     ASSERT_GE(names.size(), 18u) << cliHelp();
     for (const auto& name : names) {
         SCOPED_TRACE(name);

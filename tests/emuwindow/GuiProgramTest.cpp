@@ -13,9 +13,12 @@
 #include <QThread>
 #include <QtEndian>
 
+#include "tests/runner/QtTestMain.h"
+
 namespace {
 
 const QString kGui = QStringLiteral(ZUEMU_GUI_PATH);
+const QString kZuemu = QStringLiteral(ZUEMU_PATH);
 
 struct Outcome {
     int status = -1;  // -1: did not end in time, or crashed
@@ -37,6 +40,19 @@ Outcome run(const QString& program, const QStringList& args, const QProcessEnvir
     o.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     o.err = QString::fromLocal8Bit(process.readAllStandardError());
     return o;
+}
+
+// The options a usage lists: the names that start its lines beginning with "  -".
+QStringList optionsListed(const QString& usage) {
+    QStringList names;
+    for (const QString& line : usage.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("  -"))) continue;
+        for (const QString& word : line.split(u' ', Qt::SkipEmptyParts)) {
+            if (!word.startsWith(u'-')) break;
+            names << (word.endsWith(u',') ? word.chopped(1) : word);
+        }
+    }
+    return names;
 }
 
 // A TCP port on 127.0.0.1 that the system assigned and that listens without answering, for
@@ -117,7 +133,7 @@ private slots:
             << QStringList{"--number", "1", "--display", "16x2"} << 2 << ""
             << "the display size is set with --lcd";
         QTest::newRow("zuemu only") << QStringList{"--stdin"} << 2 << ""
-                                    << "--stdin and --exit-at-eof are for zuemu";
+                                    << "zuemu-gui: --stdin is for zuemu, not zuemu-gui";
         QTest::newRow("Qt value missing") << QStringList{"--lcd", "20x4", "-style"} << 2 << ""
                                           << "Qt's option -style needs a value";
     }
@@ -135,6 +151,35 @@ private slots:
         QVERIFY2(o.out.contains(out), qPrintable(o.out));
         QVERIFY2(o.err.contains(err), qPrintable(o.err));
         if (status != 0) QCOMPARE(o.out, QString());
+    }
+
+    // What zuemu-gui --help lists, it takes; what zuemu lists and zuemu-gui leaves out, it
+    // refuses. Each option is tried as "OPTION --help --help": a value it needs is the first
+    // --help, and the second shows the usage, so no try gets as far as opening a window.
+    void usageListsOnlyTheOptionsItTakes() {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", ":65535");  // no server: nothing here may open a window
+        const Outcome gui = run(kGui, {"--help"}, env);
+        const Outcome zuemu = run(kZuemu, {"--help"}, env);
+        QCOMPARE(gui.status, 0);
+        QCOMPARE(zuemu.status, 0);
+        const QStringList listed = optionsListed(gui.out);
+        const QStringList zuemuListed = optionsListed(zuemu.out);
+        QVERIFY2(listed.size() >= 20, qPrintable(gui.out));
+        QStringList refused;
+        for (const QString& option : zuemuListed) {
+            const Outcome o = run(kGui, {option, "--help", "--help"}, env);
+            QVERIFY2(o.status == 0 || o.status == 2, qPrintable(option + ": " + o.err));
+            const bool refusedAsZuemus =
+                o.err.contains(option + " is for zuemu, not zuemu-gui (see --help)");
+            QVERIFY2(refusedAsZuemus != listed.contains(option), qPrintable(option + ": " + o.err));
+            QVERIFY2(!o.err.contains("unknown option"), qPrintable(option + ": " + o.err));
+            if (refusedAsZuemus) refused << option;
+        }
+        QCOMPARE(refused, (QStringList{"--stdin", "--exit-at-eof", "--print", "--status"}));
+        for (const QString& option : listed)
+            QVERIFY2(zuemuListed.contains(option), qPrintable(option));
     }
 
     void initTestCase() {
@@ -236,5 +281,5 @@ private:
     QString m_display;
 };
 
-QTEST_GUILESS_MAIN(GuiProgramTest)
+ZU_QTEST_GUILESS_MAIN(GuiProgramTest)
 #include "GuiProgramTest.moc"

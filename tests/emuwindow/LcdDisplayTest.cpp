@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "emulator/window/LcdDisplay.h"
+#include "tests/runner/QtTestMain.h"
 
 using zu::emu::CursorStyle;
 using zu::emu::LcdDisplay;
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LcdDisplayTest)
+ZU_QTEST_MAIN(LcdDisplayTest)
 #include "LcdDisplayTest.moc"

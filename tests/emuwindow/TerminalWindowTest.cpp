@@ -13,6 +13,7 @@
 #include "emulator/window/StatusLed.h"
 #include "emulator/window/TerminalWindow.h"
 #include "link/zucomm.h"
+#include "tests/runner/QtTestMain.h"
 
 using namespace zu::emu;
 
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TerminalWindowTest)
+ZU_QTEST_MAIN(TerminalWindowTest)
 #include "TerminalWindowTest.moc"

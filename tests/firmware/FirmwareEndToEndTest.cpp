@@ -13,6 +13,7 @@
 #include "tests/firmware/FirmwareTestUtil.h"
 #include "tests/zutftp/TempDir.h"
 #ifndef Q_OS_WIN
+#include "tests/runner/QtTestMain.h"
 #include "tests/zutftp/TftpdServer.h"
 #endif
 
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FirmwareEndToEndTest)
+ZU_QTEST_MAIN(FirmwareEndToEndTest)
 #include "FirmwareEndToEndTest.moc"

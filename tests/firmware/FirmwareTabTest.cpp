@@ -14,6 +14,7 @@
 #include "core/Guard.h"
 #include "core/Housekeeping.h"
 #include "tests/firmware/FirmwareTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 
 using namespace zu;
 using namespace zu::test;
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FirmwareTabTest)
+ZU_QTEST_MAIN(FirmwareTabTest)
 #include "FirmwareTabTest.moc"

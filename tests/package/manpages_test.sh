@@ -4,7 +4,9 @@
 # Usage: manpages_test.sh <folder of the .1 pages>; exit 77 (skipped) without man, groff or col.
 set -uo pipefail
 folder=$1
-for tool in man groff col; do command -v $tool >/dev/null || { echo "$tool missing"; exit 77; }; done
+for tool in man groff col; do
+    command -v $tool >/dev/null || { echo "Skipped: manual pages: $tool is not installed"; exit 77; }
+done
 passed=0 failed=0
 for page in "$folder"/*.1; do
     name=$(basename "$page" .1)

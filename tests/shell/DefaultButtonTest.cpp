@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/runner/QtTestMain.h"
 #include "ui/DefaultButton.h"
 
 class DefaultButtonTest : public QObject {
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DefaultButtonTest)
+ZU_QTEST_MAIN(DefaultButtonTest)
 #include "DefaultButtonTest.moc"

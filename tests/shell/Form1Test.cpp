@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/Form1.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/TestContext.h"
 #include "ui/Fonts.h"
@@ -287,7 +288,7 @@ private slots:
         QFETCH(bool, pressesBtIniciar);
         Window w;
         auto* memo = w.find<QPlainTextEdit>("MMteclas");
-        if (!memo) QSKIP("the key list is not part of this build");
+        QVERIFY(memo);
         memo->setPlainText("x");
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -370,5 +371,5 @@ private:
     }
 };
 
-QTEST_MAIN(Form1Test)
+ZU_QTEST_MAIN(Form1Test)
 #include "Form1Test.moc"

@@ -12,6 +12,7 @@
 #include "core/AppContext.h"
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 
 class LinkIntegrationTest : public QObject {
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkIntegrationTest)
+ZU_QTEST_MAIN(LinkIntegrationTest)
 #include "LinkIntegrationTest.moc"

@@ -8,6 +8,7 @@
 
 #include "console/ConsoleTab.h"
 #include "console/LinkPanel.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/Fonts.h"
 
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkPanelTest)
+ZU_QTEST_MAIN(LinkPanelTest)
 #include "LinkPanelTest.moc"

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/Form1.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/TestContext.h"
 #include "ui/Fonts.h"
@@ -189,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LookTest)
+ZU_QTEST_MAIN(LookTest)
 #include "LookTest.moc"

@@ -17,6 +17,7 @@
 
 #include "app/Form1.h"
 #include "app/QtMessageSink.h"
+#include "tests/runner/QtTestMain.h"
 #include "ui/Fonts.h"
 
 namespace {
@@ -180,6 +181,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     MessageBoxTest test;
-    return QTest::qExec(&test, argc, argv);
+    return zu::test::execReportingSkips(&test, argc, argv);
 }
 #include "MessageBoxTest.moc"

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QTest>
 
+#include "tests/runner/QtTestMain.h"
 #include "ui/Picture.h"
 
 namespace {
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PictureTest)
+ZU_QTEST_MAIN(PictureTest)
 #include "PictureTest.moc"

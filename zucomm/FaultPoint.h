@@ -1,0 +1,23 @@
+#pragma once
+
+namespace zu::comm {
+
+// Places inside the library where the system can make a C API call fail: a lock it refuses,
+// memory for the work handed to the I/O thread, a thread it cannot start. Nothing happens
+// there in normal use; a test installs a hook that throws at a chosen place and checks that
+// the operation returns its failure value and that the link works afterwards.
+enum class FaultPoint {
+    LockTable,      // a call from the C API takes the slot table's lock
+    PostToIo,       // a command hands its frames (or a close) to the I/O thread
+    StartIoThread,  // ConfigZu starts the I/O thread, with the port already open
+};
+
+using FaultHook = void (*)(FaultPoint);
+
+// nullptr removes the hook. The hook runs on the thread that reaches the place.
+void setFaultHook(FaultHook hook) noexcept;
+
+// Runs the hook, if one is set; what it throws goes to the caller.
+void reachFaultPoint(FaultPoint where);
+
+}  // namespace zu::comm
