@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "firmware/ProcessLauncher.h"
+#include "tests/runner/QtTestMain.h"
 
 namespace {
 
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LauncherInheritanceTest)
+ZU_QTEST_MAIN(LauncherInheritanceTest)
 #include "LauncherInheritanceTest.moc"

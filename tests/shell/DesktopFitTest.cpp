@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QTest>
 
+#include "tests/runner/QtTestMain.h"
 #include "ui/Fonts.h"
 #include "ui/ScreenPlacement.h"
 
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopFitTest)
+ZU_QTEST_MAIN(DesktopFitTest)
 #include "DesktopFitTest.moc"
