@@ -90,9 +90,8 @@ std::optional<std::vector<int>> parseTerminalList(const std::string& text) {
 std::variant<Command, UsageError, HelpRequest> parseCommandLine(
     const std::vector<std::string>& args) {
     if (args.empty()) return usage("falta o comando");
-    if (std::find_if(args.begin(), args.end(), [](const std::string& a) {
-            return a == "-h" || a == "--help";
-        }) != args.end())
+    if (std::find_if(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "-h" || a == "--help"; }) != args.end())
         return HelpRequest{};
     const auto rule = verbs().find(args[0]);
     if (rule == verbs().end()) return usage("comando desconhecido \"" + args[0] + "\"");

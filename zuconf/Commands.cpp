@@ -125,8 +125,7 @@ private:
     std::optional<RegConfig> readTerminal(int number) {
         const auto bytes = m_session.readRecord(number);
         if (!bytes) {
-            m_env.err << "Terminal " << number
-                      << ": Nenhuma configuração recebida do terminal.\n";
+            m_env.err << "Terminal " << number << ": Nenhuma configuração recebida do terminal.\n";
             return std::nullopt;
         }
         return recordOf(*bytes);
@@ -158,21 +157,19 @@ private:
         saved.terminal = number;
         saved.address = QString::fromStdString(terminal ? terminal->address : std::string());
         saved.date = m_env.now ? QString::fromStdString(m_env.now())
-                               : QDateTime::currentDateTime().toOffsetFromUtc(
-                                     QDateTime::currentDateTime().offsetFromUtc())
+                               : QDateTime::currentDateTime()
+                                     .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                                      .toString(Qt::ISODate);
         record->copyTo(saved.record);
         writePrivateFile(m_cmd.file, formatFile(saved));
-        m_env.err << "Configuração do terminal " << number << " gravada em " << m_cmd.file
-                  << ".\n";
+        m_env.err << "Configuração do terminal " << number << " gravada em " << m_cmd.file << ".\n";
         return kExitOk;
     }
 
     int show() {
         const SavedConfig saved = loadFile(m_cmd.file);
         std::ostream& out = m_env.out;
-        out << "terminal: " << (saved.terminal >= 0 ? std::to_string(saved.terminal) : "")
-            << '\n';
+        out << "terminal: " << (saved.terminal >= 0 ? std::to_string(saved.terminal) : "") << '\n';
         out << "endereço: " << utf8(saved.address) << '\n';
         out << "data: " << utf8(saved.date) << '\n';
         out << "tamanho do registro: " << saved.record.count() << '\n';
@@ -268,8 +265,7 @@ private:
         out << "terminal  campos alterados  resultado\n";
         for (const Outcome& o : outcomes)
             out << std::setw(8) << o.terminal << "  " << std::setw(16)
-                << (o.changed >= 0 ? std::to_string(o.changed) : "-") << "  " << o.result
-                << '\n';
+                << (o.changed >= 0 ? std::to_string(o.changed) : "-") << "  " << o.result << '\n';
     }
 
     int write() {
@@ -286,10 +282,8 @@ private:
         for (int number : m_cmd.terminals) {
             Outcome o;
             o.terminal = number;
-            if (total > 1)
-                m_env.err << "[" << outcomes.size() + 1 << "/" << total << "] ";
-            const bool present = std::find(missing.begin(), missing.end(), number) ==
-                                 missing.end();
+            if (total > 1) m_env.err << "[" << outcomes.size() + 1 << "/" << total << "] ";
+            const bool present = std::find(missing.begin(), missing.end(), number) == missing.end();
             writeOne(o, saved.record, present);
             outcomes.push_back(std::move(o));
         }
@@ -299,8 +293,8 @@ private:
             for (Outcome& o : outcomes)
                 if (!o.failed) verifyOne(o);
         summary(outcomes);
-        const bool anyFailed =
-            std::any_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.failed; });
+        const bool anyFailed = std::any_of(outcomes.begin(), outcomes.end(),
+                                           [](const Outcome& o) { return o.failed; });
         return anyFailed ? kExitFailed : kExitOk;
     }
 

@@ -194,9 +194,8 @@ SavedConfig parseFile(const QByteArray& bytes) {
         const int hi = hexDigit(digits[i]);
         const int lo = hexDigit(digits[i + 1]);
         if (hi < 0 || lo < 0)
-            throw lineError(hexLine,
-                            QStringLiteral("registro com \"%1\", que não é hexadecimal")
-                                .arg(hi < 0 ? digits[i] : digits[i + 1]));
+            throw lineError(hexLine, QStringLiteral("registro com \"%1\", que não é hexadecimal")
+                                         .arg(hi < 0 ? digits[i] : digits[i + 1]));
         record.push_back(char(hi * 16 + lo));
     }
     if (int(record.size()) != *header.length)
@@ -223,8 +222,8 @@ SavedConfig parseFile(const QByteArray& bytes) {
         if (isText(*field)) {
             const auto unquoted = unquoteText(value.trimmed());
             if (!unquoted)
-                throw lineError(n, QStringLiteral("o texto de \"%1\" deve vir entre aspas duplas")
-                                       .arg(name));
+                throw lineError(
+                    n, QStringLiteral("o texto de \"%1\" deve vir entre aspas duplas").arg(name));
             value = *unquoted;
         } else {
             value = value.trimmed();

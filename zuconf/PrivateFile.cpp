@@ -62,9 +62,7 @@ bool replace(const std::filesystem::path& from, const std::filesystem::path& to)
 int openNew(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
 }
-int writeSome(int fd, const char* data, size_t n) {
-    return static_cast<int>(::write(fd, data, n));
-}
+int writeSome(int fd, const char* data, size_t n) { return static_cast<int>(::write(fd, data, n)); }
 bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
 int closeFile(int fd) { return ::close(fd); }
 bool replace(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -22,7 +22,8 @@ QString hexByte(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QChar(u'0
 
 std::vector<FieldLine> describe(const RegConfig& record, bool showSecrets) {
     std::vector<FieldLine> out;
-    for (const ShownField& f : shownFields()) out.push_back({f.name, shown(f, record, showSecrets)});
+    for (const ShownField& f : shownFields())
+        out.push_back({f.name, shown(f, record, showSecrets)});
     return out;
 }
 

@@ -72,8 +72,8 @@ QString controlValue(const ScreenControl& c, const RegConfig& record) {
 }
 
 UserError badValue(const ShownField& field, const QString& value, const QString& expected) {
-    return UserError(QStringLiteral("valor \"%1\" inválido para \"%2\" (%3)")
-                         .arg(value, field.name, expected));
+    return UserError(
+        QStringLiteral("valor \"%1\" inválido para \"%2\" (%3)").arg(value, field.name, expected));
 }
 
 std::optional<int> numberIn(const QString& text, int min, int max) {
@@ -168,7 +168,8 @@ void storeValue(const ShownField& field, const QString& value, RegConfig& record
                            .arg(field.controls.size())
                            .arg(field.separator));
     for (qsizetype i = 0; i < parts.size(); ++i) check(field, *field.controls[size_t(i)], parts[i]);
-    for (qsizetype i = 0; i < parts.size(); ++i) store(*field.controls[size_t(i)], parts[i], record);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        store(*field.controls[size_t(i)], parts[i], record);
 }
 
 const ShownField* fieldAt(int position) {
