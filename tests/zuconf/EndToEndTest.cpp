@@ -229,7 +229,7 @@ TEST_F(ZuconfEndToEnd, ApplyGoesOnPastASilentTerminalAndOneThatDrops) {
     ASSERT_EQ(run({"apply", file, "-t", "1-20,30", "--keep-identity", "--reconnect", "3"}, quick),
               kExitFailed)
         << m_err.str();
-    EXPECT_TRUE(m_scripted[0]->dropped())  // terminal 13 << m_err.str() << m_out.str();
+    EXPECT_TRUE(m_scripted[0]->dropped()) << m_err.str();  // terminal 13
     for (emu::Terminal* t : emulated) {
         EXPECT_EQ(t->configWrites(), 1) << t->number() << m_out.str();
         EXPECT_EQ(t->configRecord().substr(47, 11), std::string("Nova rede\0\0", 11))
