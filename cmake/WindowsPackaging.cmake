@@ -6,6 +6,7 @@
 
 install(TARGETS zucomm RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/link/zucomm.h DESTINATION include)
+install(TARGETS zuconf RUNTIME DESTINATION bin)
 foreach(program ZuProgramas zuemu zuemu-gui)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
