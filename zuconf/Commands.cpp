@@ -279,6 +279,7 @@ private:
         }
         std::vector<Outcome> outcomes;
         const size_t total = m_cmd.terminals.size();
+        const auto started = Clock::now();
         for (int number : m_cmd.terminals) {
             Outcome o;
             o.terminal = number;
@@ -293,6 +294,11 @@ private:
             for (Outcome& o : outcomes)
                 if (!o.failed) verifyOne(o);
         summary(outcomes);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        m_env.err << total << (total == 1 ? " terminal em " : " terminais em ") << ms.count()
+                  << " ms (" << ms.count() / static_cast<long long>(total)
+                  << " ms por terminal), depois de conectados.\n";
         const bool anyFailed = std::any_of(outcomes.begin(), outcomes.end(),
                                            [](const Outcome& o) { return o.failed; });
         return anyFailed ? kExitFailed : kExitOk;
