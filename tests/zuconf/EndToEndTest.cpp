@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -32,6 +33,7 @@ std::string utf8(const fs::path& p) {
 
 // A terminal that says hello and then answers nothing; or, with a record, one that answers
 // configuration requests and drops its connection (abortively) once a write is announced.
+// Either sends heartbeats, as a terminal does, so that the link keeps it.
 class ScriptedTerminal {
 public:
     ScriptedTerminal(uint16_t port, int number, std::string record = {})
@@ -51,7 +53,12 @@ public:
 
 private:
     void serve() {
+        auto nextHeartbeat = std::chrono::steady_clock::now();
         while (!m_stop && !m_dropped) {
+            if (std::chrono::steady_clock::now() >= nextHeartbeat) {
+                m_peer.sendFrame(proto::FrameType::Heartbeat);
+                nextHeartbeat += 500ms;
+            }
             const auto frame = m_peer.nextFrame(20ms);
             if (!frame || m_record.empty()) continue;
             if (frame->type == proto::FrameType::ConfigRequest) {
@@ -77,8 +84,6 @@ protected:
         zu::test::setEnv("ZUCOMM_PORT", "0");
         zu::test::setEnv("ZUCOMM_BIND", "127.0.0.1");
         zu::test::setEnv("ZUCOMM_SLOTS", "64");
-        // The scripted terminals send no heartbeats.
-        zu::test::setEnv("ZUCOMM_HEARTBEAT_MS", "600000");
         ASSERT_NE(m_link.ConfigZu(0, 0), 0);
         m_port = static_cast<uint16_t>(std::stoi(m_link.ZuPorta()));
     }
@@ -86,8 +91,7 @@ protected:
         m_scripted.clear();
         m_emulator.reset();
         m_link.ZuClose();
-        for (const char* name :
-             {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS", "ZUCOMM_HEARTBEAT_MS"})
+        for (const char* name : {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS"})
             zu::test::unsetEnv(name);
     }
 
@@ -203,16 +207,26 @@ TEST_F(ZuconfEndToEnd, KeepIdentityKeepsEachTargetsOwnFields) {
         << m_out.str() << m_err.str();
 }
 
-// Twenty terminals: one (15) says hello and never answers, one drops its connection when the write
-// is announced; both are reported as failed and the eighteen others are written and checked.
-TEST_F(ZuconfEndToEnd, ApplyGoesOnPastASilentTerminalAndOneThatDrops) {
+// Twenty terminals: one says hello and never answers, one (13) drops its connection when the
+// write is announced; both are reported as failed and the eighteen others are written and
+// checked. The apply first waits its 5 s for terminal 30, which never comes, so every terminal
+// sits idle longer than the 6 s after which an emulated terminal that heard nothing from the
+// host redials: the link's heartbeats must keep them. The silent one sits early, where the
+// terminal after it is asked right at that moment, and late.
+class ZuconfApplyPastFailures : public ZuconfEndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZuconfApplyPastFailures, GoesOnPastASilentTerminalAndOneThatDrops) {
+    const int silent = GetParam();
+    constexpr int dropping = 13;
     std::vector<emu::Terminal*> emulated;
+    ScriptedTerminal* drops = nullptr;
     for (int n = 1; n <= 20; ++n) {
-        if (n == 15) {
+        if (n == silent) {
             m_scripted.push_back(std::make_unique<ScriptedTerminal>(m_port, n));
-        } else if (n == 13) {
+        } else if (n == dropping) {
             m_scripted.push_back(std::make_unique<ScriptedTerminal>(
                 m_port, n, test::sampleRecord(n).substr(0, 183)));
+            drops = m_scripted.back().get();
         } else {
             emulated.push_back(&addTerminal(n, test::sampleRecord(n).substr(0, 183)));
         }
@@ -229,25 +243,37 @@ TEST_F(ZuconfEndToEnd, ApplyGoesOnPastASilentTerminalAndOneThatDrops) {
     ASSERT_EQ(run({"apply", file, "-t", "1-20,30", "--keep-identity", "--reconnect", "3"}, quick),
               kExitFailed)
         << m_err.str();
-    EXPECT_TRUE(m_scripted[0]->dropped()) << m_err.str();  // terminal 13
+    EXPECT_TRUE(drops->dropped()) << m_err.str();
     for (emu::Terminal* t : emulated) {
-        EXPECT_EQ(t->configWrites(), 1) << t->number() << m_out.str();
+        EXPECT_EQ(t->configWrites(), 1)
+            << "terminal " << t->number() << ", redials " << t->reconnects() << '\n'
+            << m_out.str() << m_err.str();
         EXPECT_EQ(t->configRecord().substr(47, 11), std::string("Nova rede\0\0", 11))
             << t->number();
     }
     const std::string table = m_out.str();
-    EXPECT_NE(
-        table.find("      15                 -  falhou: não respondeu ao pedido de configuração"),
-        std::string::npos)
-        << table;
-    EXPECT_NE(table.find("      13                 1  falhou:"), std::string::npos) << table;
-    EXPECT_NE(table.find("      30                 -  falhou: não está conectado"),
+    const auto row = [](int terminal, const char* changed, const std::string& result) {
+        std::ostringstream line;
+        line << std::setw(8) << terminal << "  " << std::setw(16) << changed << "  " << result;
+        return line.str();
+    };
+    EXPECT_NE(table.find(row(silent, "-", "falhou: não respondeu ao pedido de configuração")),
               std::string::npos)
         << table;
-    EXPECT_NE(table.find("      20                 1  ok"), std::string::npos) << table;
+    // The record may still be handed to the link before the reset is seen.
+    EXPECT_TRUE(table.find(row(dropping, "1", "falhou: desconectou durante a gravação")) !=
+                    std::string::npos ||
+                table.find(row(dropping, "1", "falhou: não voltou depois da gravação")) !=
+                    std::string::npos)
+        << table;
+    EXPECT_NE(table.find(row(30, "-", "falhou: não está conectado")), std::string::npos) << table;
+    EXPECT_NE(table.find(row(silent + 1, "1", "ok")), std::string::npos) << table;
+    EXPECT_NE(table.find(row(20, "1", "ok")), std::string::npos) << table;
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 22) << table;
     EXPECT_NE(m_err.str().find("[21/21] Terminal 30"), std::string::npos) << m_err.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(SilentAt, ZuconfApplyPastFailures, ::testing::Values(6, 15));
 
 TEST_F(ZuconfEndToEnd, AnUnknownTerminalIsAnErrorAndNothingIsSent) {
     emu::Terminal& terminal = addTerminal(7, test::sampleRecord(7));
