@@ -71,7 +71,11 @@ QString controlValue(const ScreenControl& c, const RegConfig& record) {
     return {};
 }
 
+// A secret's value stays out of the message, which reaches the screen and the logs.
 UserError badValue(const ShownField& field, const QString& value, const QString& expected) {
+    if (field.secret)
+        return UserError(
+            QStringLiteral("valor inválido para \"%1\" (%2)").arg(field.name, expected));
     return UserError(
         QStringLiteral("valor \"%1\" inválido para \"%2\" (%3)").arg(value, field.name, expected));
 }

@@ -156,6 +156,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The message of a bad secret names the field and never repeats what was typed.
+TEST(FileFormat, ABadSecretIsRefusedWithoutRepeatingIt) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"\"wpa-key!9\"", "\"segredo-muito-longo-0123456789012345678901234567890123456789012345\"",
+         "segredo-muito-longo", "valor inválido para \"WPA/WPA2\" (no máximo 64 caracteres)"},
+        {"\"wpa-key!9\"", "\"segredo→\"", "segredo",
+         "valor inválido para \"WPA/WPA2\" (caracteres que o terminal não guarda)"},
+        {"Senha Adm.: 12345", "Senha Adm.: 98765432109", "98765432109",
+         "valor inválido para \"Senha Adm.\""},
+    };
+    for (const auto& c : cases) {
+        QString file = text(sample());
+        ASSERT_TRUE(file.contains(QString::fromUtf8(c.from))) << c.from;
+        file.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        try {
+            parseFile(file.toUtf8());
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QString::fromUtf8(c.typed))) << e.text().toStdString();
+        }
+    }
+}
+
 TEST(FileFormat, BytesThatAreNotUtf8AreRefused) {
     QByteArray file = formatFile(sample());
     file.replace("Porta: 1001", "Porta: 1001\xff");
