@@ -238,7 +238,7 @@ private:
             return;
         }
         m_env.err << "Terminal " << o.terminal << ": gravando (" << diffs.size()
-                  << " campos alterados)...\n";
+                  << (diffs.size() == 1 ? " campo alterado" : " campos alterados") << ")...\n";
         if (!m_session.writeRecord(o.terminal, o.written.content()))
             return fail(o, "desconectou durante a gravação");
         o.writtenAt = Clock::now();
