@@ -38,7 +38,7 @@ list(APPEND ZU_DOC_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/libzucomm-dev)
 # in the system's library folder, and ZuProgramas finds zutftp next to itself in bin.
 # zutftp installs itself (tools/zutftp); these have no rule of their own.
 set(ZU_MAN_PAGES zutftp)
-foreach(program ZuProgramas zuemu zuemu-gui)
+foreach(program ZuProgramas zuconf zuemu zuemu-gui)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
     list(APPEND ZU_MAN_PAGES ${program})
@@ -126,8 +126,9 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "service tool for network microterminals
 ZuProgramas tests network microterminals, reads and writes their
 configuration record and sends them new firmware over TFTP. The package also
-holds the terminal link library libzucomm, the TFTP client zutftp and the
-terminal emulator (zuemu, zuemu-gui).
+holds the terminal link library libzucomm, the TFTP client zutftp, zuconf
+(terminal configurations backed up, restored and copied to many terminals)
+and the terminal emulator (zuemu, zuemu-gui).
 
 Terminals connect to port 1001, which Linux keeps for root: the package gives
 /usr/bin/ZuProgramas the capability cap_net_bind_service, so that any user

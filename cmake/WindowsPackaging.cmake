@@ -9,6 +9,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
 install(TARGETS zucomm RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/link/zucomm.h DESTINATION include)
+install(TARGETS zuconf RUNTIME DESTINATION bin)
 foreach(program ZuProgramas zuemu zuemu-gui)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)

@@ -61,9 +61,9 @@ done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 dpkg-deb -c "$runtime" | awk '{print $6}' | sed 's|^\./|/|' >"$work/runtime.files"
 dpkg-deb -c "$dev" | awk '{print $6}' | sed 's|^\./|/|' >"$work/dev.files"
-for f in /usr/bin/ZuProgramas /usr/bin/zutftp /usr/bin/zuemu /usr/bin/zuemu-gui \
+for f in /usr/bin/ZuProgramas /usr/bin/zutftp /usr/bin/zuconf /usr/bin/zuemu /usr/bin/zuemu-gui \
   "/usr/lib/$multiarch/libzucomm.so.1" /usr/share/man/man1/ZuProgramas.1.gz \
-  /usr/share/man/man1/zutftp.1.gz /usr/share/man/man1/zuemu.1.gz \
+  /usr/share/man/man1/zutftp.1.gz /usr/share/man/man1/zuconf.1.gz /usr/share/man/man1/zuemu.1.gz \
   /usr/share/man/man1/zuemu-gui.1.gz /usr/share/applications/zuprogramas.desktop \
   /usr/share/doc/zuprogramas/copyright /usr/share/doc/zuprogramas/changelog.gz; do
   grep -qxF "$f" "$work/runtime.files" || fail "zuprogramas lacks $f"
@@ -93,11 +93,11 @@ grep -q "did not get the capability" "$work/dpkg.log" &&
   { cat "$work/dpkg.log"; fail "the postinst could not set the capability"; }
 [ "$(getcap /usr/bin/ZuProgramas)" = "/usr/bin/ZuProgramas cap_net_bind_service=ep" ] ||
   fail "ZuProgramas has capabilities '$(getcap /usr/bin/ZuProgramas)'"
-for p in zutftp zuemu zuemu-gui; do
+for p in zutftp zuconf zuemu zuemu-gui; do
   [ -z "$(getcap "/usr/bin/$p")" ] || fail "$p has a capability: $(getcap "/usr/bin/$p")"
 done
-pass "ZuProgramas has cap_net_bind_service=ep; zutftp, zuemu, zuemu-gui have none"
-for p in ZuProgramas zutftp zuemu zuemu-gui; do
+pass "ZuProgramas has cap_net_bind_service=ep; zutftp, zuconf, zuemu, zuemu-gui have none"
+for p in ZuProgramas zutftp zuconf zuemu zuemu-gui; do
   readelf -d "/usr/bin/$p" | grep -E 'RPATH|RUNPATH' >/dev/null && fail "/usr/bin/$p has an RPATH"
 done
 readelf -d "/usr/lib/$multiarch/libzucomm.so.1" | grep 'Library soname: \[libzucomm.so.1\]' >/dev/null ||

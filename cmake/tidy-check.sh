@@ -18,7 +18,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT
 cmake --build "$build" -j "$jobs"
 
 # Our sources: the folders of the tree, never a build folder inside it.
-folders='app|bench|config|console|core|emulator|firmware|fuzz|link|protocol|tests|tools|ui|zucomm'
+folders='app|bench|config|console|core|emulator|firmware|fuzz|link|protocol|tests|tools|ui|zucomm|zuconf'
 log=$build/tidy.log
 status=0
 "$run_tidy" -p "$build" -j "$jobs" -quiet "^$root/($folders)/" 2>&1 |

@@ -1,0 +1,89 @@
+// The command line: each verb with its options, and a table of what is refused.
+#include <gtest/gtest.h>
+
+#include "zuconf/CommandLine.h"
+
+namespace zu::conf {
+namespace {
+
+Command parsed(const std::vector<std::string>& args) {
+    auto r = parseCommandLine(args);
+    if (const auto* u = std::get_if<UsageError>(&r)) ADD_FAILURE() << u->text;
+    return std::holds_alternative<Command>(r) ? std::get<Command>(r) : Command{};
+}
+
+TEST(CommandLine, EachVerbWithItsOptions) {
+    const Command get = parsed({"get", "-t", "7"});
+    EXPECT_EQ(get.verb, Command::Verb::Get);
+    EXPECT_EQ(get.terminals, std::vector<int>{7});
+    EXPECT_EQ(get.file, "terminal-7.zuconf");
+    EXPECT_EQ(parsed({"get", "-o", "a b.zuconf", "-t", "7"}).file, "a b.zuconf");
+
+    const Command list = parsed({"list", "--wait", "12"});
+    EXPECT_EQ(list.wait, std::chrono::seconds(12));
+
+    const Command put = parsed({"put", "-t", "8", "f.zuconf", "--keep-identity", "--dry-run"});
+    EXPECT_EQ(put.verb, Command::Verb::Put);
+    EXPECT_EQ(put.file, "f.zuconf");
+    EXPECT_TRUE(put.keepIdentity && put.dryRun);
+
+    const Command apply = parsed({"apply", "f", "-t", "12,3,5,7-9,8", "--reconnect", "60"});
+    EXPECT_EQ(apply.terminals, (std::vector<int>{3, 5, 7, 8, 9, 12}));
+    EXPECT_EQ(apply.reconnect, std::chrono::seconds(60));
+    EXPECT_FALSE(apply.keepIdentity);
+
+    const Command diff = parsed({"diff", "-t", "7", "b.zuconf", "--show-secrets"});
+    EXPECT_EQ(diff.a.terminal, 7);
+    EXPECT_EQ(diff.b.file, "b.zuconf");
+    EXPECT_EQ(diff.b.terminal, -1);
+    EXPECT_TRUE(diff.showSecrets);
+
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseCommandLine({"apply", "--help"})));
+}
+
+TEST(CommandLine, RefusesWhatItCannotRun) {
+    const std::vector<std::vector<std::string>> bad{
+        {},
+        {"backup"},
+        {"get"},
+        {"get", "-t"},
+        {"get", "-t", "256"},
+        {"get", "-t", "3,4"},
+        {"get", "-t", "x"},
+        {"put", "-t", "3"},
+        {"put", "f"},
+        {"put", "-t", "3", "f", "g"},
+        {"apply", "f", "-t", "9-3"},
+        {"apply", "f", "-t", "3,,4"},
+        {"apply", "f", "-t", "-3"},
+        {"apply", "f", "-t", "1", "-t", "2"},
+        {"show"},
+        {"show", "f", "--keep-identity"},
+        {"diff", "a"},
+        {"diff", "a", "b", "c"},
+        {"list", "--wait"},
+        {"list", "--wait", "-1"},
+        {"list", "--wait", "5s"},
+        {"list", "extra"},
+        {"get", "-t", "1", "--dry-run"},
+    };
+    for (const auto& args : bad) {
+        const auto r = parseCommandLine(args);
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        ASSERT_TRUE(std::holds_alternative<UsageError>(r)) << line;
+        EXPECT_EQ(std::get<UsageError>(r).text.rfind("Erro: ", 0), 0u) << line;
+    }
+}
+
+TEST(CommandLine, TerminalLists) {
+    EXPECT_EQ(parseTerminalList("0"), std::vector<int>{0});
+    EXPECT_EQ(parseTerminalList("255"), std::vector<int>{255});
+    EXPECT_EQ(parseTerminalList("7-7"), std::vector<int>{7});
+    EXPECT_EQ(parseTerminalList("3,5,7-12")->size(), 8u);
+    for (const char* bad : {"", ",", "1,", "a", "1-", "-1", "256", "1-256", "5-3", " 1", "1.5"})
+        EXPECT_FALSE(parseTerminalList(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace zu::conf

@@ -1,0 +1,156 @@
+#include "zuconf/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace zu::conf {
+namespace {
+
+std::optional<long> number(const std::string& text, long min, long max) {
+    long v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+UsageError usage(const std::string& what) { return {"Erro: " + what + ". " + usageText()}; }
+
+// How many files (or -t N sources) each verb takes, and which options it accepts.
+struct VerbRule {
+    Command::Verb verb;
+    size_t positional;
+    bool terminals;  // takes -t
+    bool writes;     // takes --keep-identity and --dry-run
+};
+
+const std::map<std::string, VerbRule>& verbs() {
+    static const std::map<std::string, VerbRule> rules{
+        {"list", {Command::Verb::List, 0, false, false}},
+        {"get", {Command::Verb::Get, 0, true, false}},
+        {"show", {Command::Verb::Show, 1, false, false}},
+        {"diff", {Command::Verb::Diff, 2, false, false}},
+        {"put", {Command::Verb::Put, 1, true, true}},
+        {"apply", {Command::Verb::Apply, 1, true, true}},
+    };
+    return rules;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "Uso: zuconf list | get -t N [-o ARQUIVO] | show ARQUIVO | diff A B | "
+           "put -t N ARQUIVO | apply ARQUIVO -t LISTA (zuconf --help mostra tudo)";
+}
+
+std::string helpText() {
+    return "Uso:\n"
+           "  zuconf list [--wait S]\n"
+           "  zuconf get -t N [-o ARQUIVO]\n"
+           "  zuconf show ARQUIVO [--show-secrets]\n"
+           "  zuconf diff A B [--show-secrets]          (A e B: ARQUIVO ou -t N)\n"
+           "  zuconf put -t N ARQUIVO [--keep-identity] [--dry-run]\n"
+           "  zuconf apply ARQUIVO -t LISTA [--keep-identity] [--dry-run]   (LISTA: 3,5,7-12)\n"
+           "\n"
+           "Guarda, compara e grava configurações de terminais pelo link (ZUCOMM_PORT,\n"
+           "ZUCOMM_BIND), como \"Pedir Configuração Atual\" e \"Salvar Nova Configuração\".\n"
+           "\n"
+           "Opções:\n"
+           "  -t N | LISTA       terminal(is) pelo número\n"
+           "  -o ARQUIVO         arquivo gravado por get (padrão: terminal-N.zuconf)\n"
+           "  --keep-identity    mantém o IP do terminal, o MAC, o teclado, o display e os\n"
+           "                     bytes fora da tela de cada terminal gravado\n"
+           "  --dry-run          mostra as diferenças e não grava nada\n"
+           "  --show-secrets     mostra a senha do administrador e as chaves da rede sem fio\n"
+           "  --wait S           espera até S segundos pelos terminais (padrão 5)\n"
+           "  --reconnect S      espera até S segundos a volta de um terminal gravado (padrão 30)\n"
+           "  -h, --help         mostra esta ajuda\n"
+           "\n"
+           "Saída: 0 feito (diff: iguais), 1 falhou ou diferente, 2 erro de uso ou de arquivo.";
+}
+
+std::optional<std::vector<int>> parseTerminalList(const std::string& text) {
+    std::set<int> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const size_t dash = item.find('-');
+        const auto first = number(item.substr(0, dash), 0, 255);
+        const auto last = dash == std::string::npos ? first : number(item.substr(dash + 1), 0, 255);
+        if (!first || !last || *last < *first) return std::nullopt;
+        for (long t = *first; t <= *last; ++t) out.insert(int(t));
+        start = comma + 1;
+    }
+    return std::vector<int>(out.begin(), out.end());
+}
+
+std::variant<Command, UsageError, HelpRequest> parseCommandLine(
+    const std::vector<std::string>& args) {
+    if (args.empty()) return usage("falta o comando");
+    if (std::find_if(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "-h" || a == "--help"; }) != args.end())
+        return HelpRequest{};
+    const auto rule = verbs().find(args[0]);
+    if (rule == verbs().end()) return usage("comando desconhecido \"" + args[0] + "\"");
+    const VerbRule& r = rule->second;
+
+    Command cmd;
+    cmd.verb = r.verb;
+    std::vector<Source> sources;
+    bool output = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--keep-identity" && r.writes) {
+            cmd.keepIdentity = true;
+        } else if (a == "--dry-run" && r.writes) {
+            cmd.dryRun = true;
+        } else if (a == "--show-secrets") {
+            cmd.showSecrets = true;
+        } else if (a == "--wait" || a == "--reconnect") {
+            if (!hasValue) return usage("falta o valor de " + a);
+            const auto s = number(args[++i], 0, 3600);
+            if (!s) return usage("tempo inválido \"" + args[i] + "\" (segundos de 0 a 3600)");
+            (a == "--wait" ? cmd.wait : cmd.reconnect) = std::chrono::seconds(*s);
+        } else if (a == "-o" && r.verb == Command::Verb::Get) {
+            if (!hasValue) return usage("falta o arquivo de -o");
+            cmd.file = args[++i];
+            output = true;
+        } else if (a == "-t" && (r.terminals || r.verb == Command::Verb::Diff)) {
+            if (!hasValue) return usage("falta o número do terminal");
+            const auto list = parseTerminalList(args[++i]);
+            const bool single = r.verb != Command::Verb::Apply;
+            if (!list || (single && list->size() != 1))
+                return usage("terminal inválido \"" + args[i] + "\"" +
+                             (single ? " (um número de 0 a 255)" : " (por exemplo 3,5,7-12)"));
+            if (r.verb == Command::Verb::Diff) {
+                sources.push_back({{}, list->front()});
+            } else {
+                if (!cmd.terminals.empty()) return usage("-t repetido");
+                cmd.terminals = *list;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage("opção desconhecida \"" + a + "\"");
+        } else {
+            sources.push_back({a, -1});
+        }
+    }
+    if (sources.size() != r.positional)
+        return usage(r.positional == 0 ? "argumento a mais"
+                                       : "número de arquivos errado para " + args[0]);
+    if (r.terminals && cmd.terminals.empty()) return usage("falta -t");
+    if (r.verb == Command::Verb::Diff) {
+        cmd.a = sources[0];
+        cmd.b = sources[1];
+    } else if (r.positional == 1) {
+        cmd.file = sources[0].file;
+    }
+    if (r.verb == Command::Verb::Get && !output)
+        cmd.file = "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    return cmd;
+}
+
+}  // namespace zu::conf

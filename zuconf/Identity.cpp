@@ -1,0 +1,44 @@
+#include "zuconf/Identity.h"
+
+#include <algorithm>
+#include <array>
+
+#include "protocol/TerminalContract.h"
+#include "zuconf/ShownFields.h"
+
+namespace zu::conf {
+namespace {
+
+namespace rec = proto::record;
+constexpr std::array kIdentity{rec::kIPTerminal, rec::kMAC, rec::kTipoTeclado, rec::kTipoDisplay};
+
+bool isIdentity(const ShownField& f) {
+    return std::any_of(f.controls.begin(), f.controls.end(), [](const ScreenControl* c) {
+        return std::any_of(kIdentity.begin(), kIdentity.end(), [c](proto::RecordField r) {
+            return c->field->position >= r.position && c->field->position < r.end();
+        });
+    });
+}
+
+}  // namespace
+
+QStringList identityFieldNames() {
+    QStringList out;
+    for (const ShownField& f : shownFields())
+        if (isIdentity(f)) out.append(f.name);
+    return out;
+}
+
+RegConfig keepIdentity(const RegConfig& source, const RegConfig& target) {
+    RegConfig out;
+    target.copyTo(out);
+    for (const ShownField& f : shownFields()) {
+        if (isIdentity(f)) continue;
+        for (const ScreenControl* c : f.controls)
+            for (int p = c->field->position; p < c->field->position + c->field->size; ++p)
+                if (p <= source.count()) out.setByteAt(p, source.byteAt(p));
+    }
+    return out;
+}
+
+}  // namespace zu::conf

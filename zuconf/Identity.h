@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+#include "core/RegConfig.h"
+
+namespace zu::conf {
+
+// The fields of the record that belong to one device and are kept when one configuration is
+// copied to many terminals: the terminal's IP address, its MAC address, and the keyboard and
+// display it has. Their names as the screen shows them.
+QStringList identityFieldNames();
+
+// The record a terminal gets with --keep-identity: the target's own record (its length, its
+// identity fields, the bytes the screen does not show) with every other field of the screen
+// taken from the source, as if typed on the screen after reading the target.
+RegConfig keepIdentity(const RegConfig& source, const RegConfig& target);
+
+}  // namespace zu::conf
