@@ -9,8 +9,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
 install(TARGETS zucomm RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/link/zucomm.h DESTINATION include)
-install(TARGETS zuconf RUNTIME DESTINATION bin)
-foreach(program ZuProgramas zuemu zuemu-gui)
+foreach(program ZuProgramas zuemu zuemu-gui zuconf)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endif()
@@ -139,6 +138,10 @@ set(zu_firewall_rules
 if(TARGET zuemu-gui)
   list(APPEND zu_firewall_rules
     "ZuProgramas - terminal emulado zuemu-gui (UDP)|zuemu-gui.exe|UDP|Firmware uploads to the emulated terminal (TFTP, port 69)")
+endif()
+if(TARGET zuconf)
+  list(APPEND zu_firewall_rules
+    "ZuProgramas - configuracoes zuconf (TCP)|zuconf.exe|TCP|Terminals connecting to zuconf (port 1001)")
 endif()
 set(ZU_FIREWALL_ADD "")
 set(ZU_FIREWALL_REMOVE "")

@@ -83,4 +83,8 @@ zu_windows_resources(zuemu-gui DESCRIPTION "ZuProgramas - emulated terminal wind
   ICON zuemu-gui)
 zu_windows_resources(zuemu DESCRIPTION "ZuProgramas - terminal emulator, command line (zuemu)")
 zu_windows_resources(zutftp DESCRIPTION "ZuProgramas - TFTP client for firmware uploads (zutftp)")
+if(TARGET zuconf)
+  zu_windows_resources(zuconf DESCRIPTION
+    "ZuProgramas - terminal configurations kept and copied (zuconf)")
+endif()
 zu_windows_resources(zucomm DESCRIPTION "ZuProgramas - terminal link library (zucomm)")

@@ -48,6 +48,7 @@ rules=(
   "ZuProgramas - upgrade de firmware (UDP)|zutftp.exe|UDP"
   "ZuProgramas - terminal emulado zuemu (UDP)|zuemu.exe|UDP"
   "ZuProgramas - terminal emulado zuemu-gui (UDP)|zuemu-gui.exe|UDP"
+  "ZuProgramas - configuracoes zuconf (TCP)|zuconf.exe|TCP"
 )
 for rule in "${rules[@]}"; do
   IFS='|' read -r rule_name program protocol <<<"$rule"
@@ -75,7 +76,7 @@ win_installed='C:\Program Files\ZuProgramas'
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZuProgramas"
 rm -rf "$installed"
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the setup program failed"
-for f in bin/ZuProgramas.exe bin/zuemu-gui.exe bin/zuemu.exe bin/zutftp.exe bin/zucomm.dll \
+for f in bin/ZuProgramas.exe bin/zuemu-gui.exe bin/zuemu.exe bin/zutftp.exe bin/zuconf.exe bin/zucomm.dll \
          bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/platforms/qwindows.dll \
          "doc/ZuProgramas on Windows.html" doc/Copyright.txt; do
   [ -f "$installed/$f" ] || fail "$f was not installed"
@@ -117,6 +118,7 @@ done
 # The resources of what was installed, and the setup program's own.
 pe_args=(window="$installed/bin/ZuProgramas.exe" window="$installed/bin/zuemu-gui.exe"
   console="$installed/bin/zuemu.exe" console="$installed/bin/zutftp.exe"
+  console="$installed/bin/zuconf.exe"
   dll="$installed/bin/zucomm.dll" setup="$setup")
 while IFS= read -r dll; do
   [ "$(basename "$dll")" = zucomm.dll ] || pe_args+=(shipped="$dll")
