@@ -7,7 +7,8 @@
 # Without TARGET names every fuzz target the build defines is run. Each target keeps its
 # corpus in BUILD_DIR/fuzz-corpus/<target> (grown from run to run) and writes any crash,
 # leak or time-out input to BUILD_DIR/fuzz-artifacts/<target>/. Prints, per target, how
-# long it ran, its exit status, the inputs executed, the corpus size and what it found.
+# long it ran, its exit status, the inputs executed, the corpus size, the coverage libFuzzer
+# reached (cov: code edges, ft: features) and what it found.
 # Exits 1 when any target found something or failed to run.
 set -u
 
@@ -51,7 +52,7 @@ cmake --build "$build" --target "${targets[@]}" -j"$jobs" >"$build/fuzz-build.lo
   { echo "fuzz.sh: build failed, see $build/fuzz-build.log" >&2; exit 2; }
 
 status=0
-printf '%-24s %8s %6s %12s %8s  %s\n' target ran_s exit executions corpus found
+printf '%-24s %8s %6s %12s %8s %6s %7s  %s\n' target ran_s exit executions corpus cov ft found
 for t in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$t"
   artifacts="$build/fuzz-artifacts/$t"
@@ -69,12 +70,16 @@ for t in "${targets[@]}"; do
   ran=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   size=$(find "$corpus" -type f | wc -l)
+  # The last status line: "#N DONE cov: C ft: F corp: ...".
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   found=$(find "$artifacts" -type f -newermt "@${start%.*}" | wc -l)
   what="nothing"
   if [ "$found" -gt 0 ] || [ $rc -ne 0 ]; then
     what="$found new artifact(s) in $artifacts; see $log"
     status=1
   fi
-  printf '%-24s %8s %6s %12s %8s  %s\n' "$t" "$ran" "$rc" "${execs:-?}" "$size" "$what"
+  printf '%-24s %8s %6s %12s %8s %6s %7s  %s\n' "$t" "$ran" "$rc" "${execs:-?}" "$size" \
+    "${cov:-?}" "${ft:-?}" "$what"
 done
 exit $status

@@ -1,30 +1,52 @@
-#!/bin/sh
-# Upload throughput at 0 ms and at a 5 ms round trip, side by side in one run:
-#   tftp-hpa -> tftpd-hpa, zutftp -> tftpd-hpa, zutftp -> zuemu (all options),
-#   zutftp -> zuemu refusing every option (an older terminal), and tftp-hpa -> the same
-#   (the last column compares every row with the first of its group)
-# for a 1 MB and a 10 MB file. The round trip comes from bench/udp_delay_relay (this kernel
-# has no netem): a fixed delay each way on 127.0.0.1. At 0 ms the client talks to the server
-# directly. Times are medians of 5 runs at 0 ms, single runs otherwise (ZU_TFTP_REPEAT=N: medians
-# of N there too). Needs root (tftpd-hpa changes its root) and tftpd-hpa + tftp-hpa installed.
+#!/bin/bash
+# TFTP upload times side by side, through bench/udp_delay_relay (this kernel has no netem): a
+# fixed delay each way on 127.0.0.1, and for the lossy rows a seeded share of the datagrams
+# dropped. Three sections, chosen with ZU_TFTP_SECTIONS (default "base loss issue"):
+#
+#   base   1 MB and 10 MB at 0 ms and a 5 ms round trip: tftp-hpa -> tftpd-hpa,
+#          zutftp -> tftpd-hpa, zutftp -> zuemu (all options), zutftp -> zuemu refusing every
+#          option (an older terminal), tftp-hpa -> the same; medians of 5 runs at 0 ms (the
+#          client talks to the server directly), single runs otherwise (ZU_TFTP_REPEAT=N: N).
+#   loss   1 MB at a 5 ms round trip with 0, 1, 2 and 5 % of the datagrams lost in each
+#          direction (ZU_TFTP_LOSSES, default "1 2 5"): zutftp -> zuemu (all options),
+#          zutftp -> tftpd-hpa, tftp-hpa -> tftpd-hpa, zutftp -> zuemu --tftp-no-blksize
+#          --tftp-no-windowsize; the median over the seeds ZU_TFTP_SEEDS (default "1 2 3").
+#   issue  300,000 bytes at a 5 ms round trip, 2 % of the DATA towards the server lost (none
+#          back): tftp-hpa and zutftp -> zuemu ignoring every option, zutftp -> zuemu with all;
+#          the same seeds.
+#
+# Every upload's bytes are compared with the file. A lossy run is cut after ZU_TFTP_CAP seconds
+# (default 900) and then reported as "> CAP s"; tftp-hpa waits seconds for each loss, so its
+# rows run in the background while the zutftp rows run one at a time, and each lossy run gets
+# servers and a relay of its own on ports the system assigns. Needs root (tftpd-hpa changes its
+# root), tftpd-hpa and tftp-hpa (installed here when missing, as root).
 #   bench/tftp_relay_compare.sh [build dir] [round trips in ms, default "0 5"] [sizes in MB]
 set -eu
 
 BUILD=${1:-$(dirname "$0")/../build}
 RTTS=${2:-"0 5"}
 SIZES=${3:-"1 10"}
+SECTIONS=${ZU_TFTP_SECTIONS:-"base loss issue"}
+LOSSES=${ZU_TFTP_LOSSES:-"1 2 5"}
+SEEDS=${ZU_TFTP_SEEDS:-"1 2 3"}
+CAP=${ZU_TFTP_CAP:-900}
 ZUTFTP=$BUILD/bin/zutftp
 ZUEMU=$BUILD/bin/zuemu
 RELAY=$BUILD/bin/udp_delay_relay
 for p in "$ZUTFTP" "$ZUEMU" "$RELAY"; do
     [ -x "$p" ] || { echo "$p not found (build with -DZU_BUILD_BENCH=ON)" >&2; exit 1; }
 done
-[ -x /usr/sbin/in.tftpd ] || { echo "tftpd-hpa is not installed" >&2; exit 1; }
-command -v tftp >/dev/null 2>&1 || { echo "tftp-hpa is not installed" >&2; exit 1; }
+if ! command -v tftp >/dev/null 2>&1 || [ ! -x /usr/sbin/in.tftpd ]; then
+    [ "$(id -u)" = 0 ] || { echo "tftp-hpa and tftpd-hpa are needed (apt-get install)" >&2; exit 1; }
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        tftp-hpa tftpd-hpa >/dev/null
+fi
 
 WORK=$(mktemp -d)
 PIDS=
 cleanup() {
+    # The servers and relays of lossy runs still going, then everything started here.
+    [ -f "$WORK/pids" ] && for p in $(cat "$WORK/pids"); do kill "$p" 2>/dev/null || true; done
     for p in $PIDS; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$WORK"
@@ -38,94 +60,274 @@ wait_bound() {  # port: wait (at most 5 s) until something holds the UDP port
     tries=0
     while python3 -c 'import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1])))' "$1" 2>/dev/null; do
         tries=$((tries + 1))
-        [ "$tries" -lt 50 ] || { echo "nothing listens on $1" >&2; exit 1; }
+        [ "$tries" -lt 50 ] || { echo "nothing listens on $1" >&2; return 1; }
         sleep 0.1
     done
 }
-
-mkdir "$WORK/upload"
-HPA_PORT=$(free_port)
-/usr/sbin/in.tftpd --foreground --address "127.0.0.1:$HPA_PORT" --create --secure --user root \
-    "$WORK/upload" &
-PIDS="$PIDS $!"
-EMU_PORT=$(free_port)
-"$ZUEMU" --firmware-mode --tftp-listen "127.0.0.1:$EMU_PORT" --tftp-save "$WORK/emu.bin" \
-    --print none > "$WORK/emu.log" 2>&1 &
-PIDS="$PIDS $!"
-OLD_PORT=$(free_port)
-"$ZUEMU" --firmware-mode --tftp-listen "127.0.0.1:$OLD_PORT" --tftp-save "$WORK/old.bin" \
-    --tftp-no-blksize --tftp-no-tsize --tftp-no-windowsize --print none > "$WORK/old.log" 2>&1 &
-PIDS="$PIDS $!"
-for p in $HPA_PORT $EMU_PORT $OLD_PORT; do wait_bound "$p"; done
-
-# Sets PORT to where a client reaches a server port at a round trip (ms): the server itself
-# at 0 ms, else a relay started here (not in a subshell, so cleanup knows its process).
-via_relay() {  # server port, rtt ms
-    PORT=$1
-    [ "$2" = 0 ] && return
-    RELAYS=$((RELAYS + 1))
-    out="$WORK/relay.$RELAYS"  # a new file each time: an old one would give an old port
-    "$RELAY" --server-port "$1" --delay-us $(($2 * 500)) --max-seconds 1800 > "$out" 2>&1 &
-    PIDS="$PIDS $!"
+wait_file() {  # file: wait (at most 5 s) until it has something in it
     tries=0
-    while [ ! -s "$out" ]; do
-        tries=$((tries + 1)); [ "$tries" -lt 50 ] || { echo "relay did not start" >&2; exit 1; }
+    while [ ! -s "$1" ]; do
+        tries=$((tries + 1)); [ "$tries" -lt 50 ] || { echo "$1 stayed empty" >&2; return 1; }
         sleep 0.1
     done
-    PORT=$(head -n 1 "$out")
 }
-
-RELAYS=0
 now() { date +%s.%N; }
 
-# name, file, where the server writes it, baseline seconds (or -), command...
-# Runs the upload REPEAT times and reports the median time; every run's bytes are compared.
-run_one() {
-    name=$1 file=$2 written=$3 base=$4; shift 4
-    ok=ok
-    : > "$WORK/times"
-    i=0
-    while [ "$i" -lt "$REPEAT" ]; do
-        rm -f "$written"
-        t0=$(now)
-        "$@" > "$WORK/out.txt" 2>/dev/null || true
-        t1=$(now)
-        cmp -s "$file" "$written" || ok="DIFFERS ($(head -n 1 "$WORK/out.txt"))"
-        echo "$t1 - $t0" | bc -l >> "$WORK/times"
-        i=$((i + 1))
-    done
-    secs=$(sort -n "$WORK/times" | sed -n "$(( (REPEAT + 1) / 2 ))p")
-    bytes=$(stat -c %s "$file")
-    rate=$(echo "$bytes / $secs / 1000000" | bc -l)
-    if [ "$base" = - ]; then ratio="1.00"; else ratio=$(echo "$base / $secs" | bc -l); fi
-    printf '| %s | %s | %s | %.3f | %.2f | %.2fx | %s |\n' \
-        "$RTT" "${SIZE}MB" "$name" "$secs" "$rate" "$ratio" "$ok"
-    echo "$secs" > "$WORK/last"
+# Starts a relay towards a server port; prints "pid port". Arguments after the port go to it.
+start_relay() {  # out file, server port, relay options...
+    out=$1 port=$2; shift 2
+    "$RELAY" --server-port "$port" "$@" --max-seconds $((CAP + 600)) > "$out" 2>&1 &
+    pid=$!
+    wait_file "$out"
+    echo "$pid $(head -n 1 "$out")"
 }
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), load:$(uptime | sed 's/.*load average//')"
-echo "| RTT ms | file | client -> server | s (median) | MB/s | vs tftp-hpa | bytes |"
-echo "|---|---|---|---|---|---|---|"
-for SIZE in $SIZES; do
-    head -c $((SIZE * 1000000)) /dev/urandom > "$WORK/firmware.bin"
-    for RTT in $RTTS; do
-        # Short runs at 0 ms are mostly scheduling noise: take the median of 5.
-        # At a round trip a run is long and steady: one each, unless ZU_TFTP_REPEAT asks more.
-        if [ "$RTT" = 0 ]; then REPEAT=5; else REPEAT=${ZU_TFTP_REPEAT:-1}; fi
-        via_relay "$HPA_PORT" "$RTT"; HPA=$PORT
-        via_relay "$EMU_PORT" "$RTT"; EMU=$PORT
-        via_relay "$OLD_PORT" "$RTT"; OLD=$PORT
-        (cd "$WORK" && run_one "tftp-hpa -> tftpd-hpa" firmware.bin upload/firmware.bin - \
-            tftp -m octet 127.0.0.1 "$HPA" -c put firmware.bin)
-        BASE=$(cat "$WORK/last")  # the baseline of the other rows
-        run_one "zutftp -> tftpd-hpa" "$WORK/firmware.bin" "$WORK/upload/firmware.bin" "$BASE" \
-            "$ZUTFTP" -p "$HPA" -i 127.0.0.1 put "$WORK/firmware.bin"
-        run_one "zutftp -> zuemu, all options" "$WORK/firmware.bin" "$WORK/emu.bin" "$BASE" \
-            "$ZUTFTP" -p "$EMU" -i 127.0.0.1 put "$WORK/firmware.bin"
-        run_one "zutftp -> zuemu, options refused" "$WORK/firmware.bin" "$WORK/old.bin" "$BASE" \
-            "$ZUTFTP" -p "$OLD" -i 127.0.0.1 put "$WORK/firmware.bin"
-        # The same refusing server with tftp-hpa's client, for a like-for-like comparison.
-        (cd "$WORK" && run_one "tftp-hpa -> zuemu, options refused" firmware.bin old.bin "$BASE" \
-            tftp -m octet 127.0.0.1 "$OLD" -c put firmware.bin)
+
+# ---------------------------------------------------------------------------------------------
+# base: the servers stay up for the whole section.
+if echo "$SECTIONS" | grep -qw base; then
+    mkdir "$WORK/upload"
+    HPA_PORT=$(free_port)
+    /usr/sbin/in.tftpd --foreground --address "127.0.0.1:$HPA_PORT" --create --secure --user root \
+        "$WORK/upload" &
+    PIDS="$PIDS $!"
+    EMU_PORT=$(free_port)
+    "$ZUEMU" --firmware-mode --tftp-listen "127.0.0.1:$EMU_PORT" --tftp-save "$WORK/emu.bin" \
+        --print none > "$WORK/emu.log" 2>&1 &
+    PIDS="$PIDS $!"
+    OLD_PORT=$(free_port)
+    "$ZUEMU" --firmware-mode --tftp-listen "127.0.0.1:$OLD_PORT" --tftp-save "$WORK/old.bin" \
+        --tftp-no-blksize --tftp-no-tsize --tftp-no-windowsize --print none > "$WORK/old.log" 2>&1 &
+    PIDS="$PIDS $!"
+    for p in $HPA_PORT $EMU_PORT $OLD_PORT; do wait_bound "$p"; done
+
+    # Sets PORT to where a client reaches a server port at a round trip (ms): the server itself
+    # at 0 ms, else a relay started here (not in a subshell, so cleanup knows its process).
+    RELAYS=0
+    via_relay() {  # server port, rtt ms
+        PORT=$1
+        [ "$2" = 0 ] && return
+        RELAYS=$((RELAYS + 1))
+        out="$WORK/relay.$RELAYS"  # a new file each time: an old one would give an old port
+        "$RELAY" --server-port "$1" --delay-us $(($2 * 500)) --max-seconds 1800 > "$out" 2>&1 &
+        PIDS="$PIDS $!"
+        wait_file "$out"
+        PORT=$(head -n 1 "$out")
+    }
+
+    # name, file, where the server writes it, baseline seconds (or -), command...
+    # Runs the upload REPEAT times and reports the median time; every run's bytes are compared.
+    run_one() {
+        name=$1 file=$2 written=$3 base=$4; shift 4
+        ok=ok
+        : > "$WORK/times"
+        i=0
+        while [ "$i" -lt "$REPEAT" ]; do
+            rm -f "$written"
+            t0=$(now)
+            "$@" > "$WORK/out.txt" 2>/dev/null || true
+            t1=$(now)
+            cmp -s "$file" "$written" || ok="DIFFERS ($(head -n 1 "$WORK/out.txt"))"
+            echo "$t1 - $t0" | bc -l >> "$WORK/times"
+            i=$((i + 1))
+        done
+        secs=$(sort -n "$WORK/times" | sed -n "$(( (REPEAT + 1) / 2 ))p")
+        bytes=$(stat -c %s "$file")
+        rate=$(echo "$bytes / $secs / 1000000" | bc -l)
+        if [ "$base" = - ]; then ratio="1.00"; else ratio=$(echo "$base / $secs" | bc -l); fi
+        printf '| %s | %s | %s | %.3f | %.2f | %.2fx | %s |\n' \
+            "$RTT" "${SIZE}MB" "$name" "$secs" "$rate" "$ratio" "$ok"
+        echo "$secs" > "$WORK/last"
+    }
+
+    echo
+    echo "Without loss"
+    echo
+    echo "| RTT ms | file | client -> server | s (median) | MB/s | vs tftp-hpa | bytes |"
+    echo "|---|---|---|---|---|---|---|"
+    for SIZE in $SIZES; do
+        head -c $((SIZE * 1000000)) /dev/urandom > "$WORK/firmware.bin"
+        for RTT in $RTTS; do
+            # Short runs at 0 ms are mostly scheduling noise: take the median of 5.
+            # At a round trip a run is long and steady: one each, unless ZU_TFTP_REPEAT asks more.
+            if [ "$RTT" = 0 ]; then REPEAT=5; else REPEAT=${ZU_TFTP_REPEAT:-1}; fi
+            via_relay "$HPA_PORT" "$RTT"; HPA=$PORT
+            via_relay "$EMU_PORT" "$RTT"; EMU=$PORT
+            via_relay "$OLD_PORT" "$RTT"; OLD=$PORT
+            (cd "$WORK" && run_one "tftp-hpa -> tftpd-hpa" firmware.bin upload/firmware.bin - \
+                tftp -m octet 127.0.0.1 "$HPA" -c put firmware.bin)
+            BASE=$(cat "$WORK/last")  # the baseline of the other rows
+            run_one "zutftp -> tftpd-hpa" "$WORK/firmware.bin" "$WORK/upload/firmware.bin" "$BASE" \
+                "$ZUTFTP" -p "$HPA" -i 127.0.0.1 put "$WORK/firmware.bin"
+            run_one "zutftp -> zuemu, all options" "$WORK/firmware.bin" "$WORK/emu.bin" "$BASE" \
+                "$ZUTFTP" -p "$EMU" -i 127.0.0.1 put "$WORK/firmware.bin"
+            run_one "zutftp -> zuemu, options refused" "$WORK/firmware.bin" "$WORK/old.bin" "$BASE" \
+                "$ZUTFTP" -p "$OLD" -i 127.0.0.1 put "$WORK/firmware.bin"
+            # The same refusing server with tftp-hpa's client, for a like-for-like comparison.
+            (cd "$WORK" && run_one "tftp-hpa -> zuemu, options refused" firmware.bin old.bin "$BASE" \
+                tftp -m octet 127.0.0.1 "$OLD" -c put firmware.bin)
+        done
     done
-done
+fi
+
+# ---------------------------------------------------------------------------------------------
+# One lossy upload with servers and a relay of its own, so runs can overlap:
+#   lossy_run RESULTS ROW FILE LOSS_UP LOSS_DOWN SEED
+# appends "ROW|LOSS_UP|LOSS_DOWN|SEED|seconds|status" to RESULTS. Rows: emu (zuemu, all
+# options), emu-lockstep (zuemu --tftp-no-blksize --tftp-no-windowsize), emu-none (zuemu with
+# no option), hpa (tftpd-hpa); the client is tftp-hpa for rows named hpa-client-*, else zutftp.
+lossy_run() {
+    results=$1 row=$2 file=$3 up=$4 down=$5 seed=$6
+    dir=$(mktemp -d "$WORK/run.XXXXXX")
+    client=zutftp
+    server=$row
+    case $row in hpa-client-*) client=tftp-hpa; server=${row#hpa-client-} ;; esac
+    port=$(free_port)
+    case $server in
+        hpa)
+            mkdir "$dir/upload"
+            /usr/sbin/in.tftpd --foreground --address "127.0.0.1:$port" --create --secure \
+                --user root "$dir/upload" &
+            written="$dir/upload/$(basename "$file")" ;;
+        emu|emu-lockstep|emu-none)
+            flags=
+            [ "$server" = emu-lockstep ] && flags="--tftp-no-blksize --tftp-no-windowsize"
+            [ "$server" = emu-none ] && flags="--tftp-no-blksize --tftp-no-tsize --tftp-no-windowsize"
+            # shellcheck disable=SC2086
+            "$ZUEMU" --firmware-mode --tftp-listen "127.0.0.1:$port" --tftp-save "$dir/emu.bin" \
+                $flags --print none > "$dir/emu.log" 2>&1 &
+            written="$dir/emu.bin" ;;
+    esac
+    server_pid=$!
+    echo "$server_pid" >> "$WORK/pids"
+    wait_bound "$port"
+    # shellcheck disable=SC2046
+    set -- $(start_relay "$dir/relay.log" "$port" --delay-us 2500 --loss-up "$up" \
+        --loss-down "$down" --seed "$seed")
+    relay_pid=$1 relay_port=$2
+    echo "$relay_pid" >> "$WORK/pids"
+    t0=$(now)
+    status=ok
+    if [ "$client" = tftp-hpa ]; then
+        (cd "$(dirname "$file")" && timeout "$CAP" tftp -m octet 127.0.0.1 "$relay_port" \
+            -c put "$(basename "$file")") > "$dir/out.txt" 2>&1 || status=failed
+    else
+        timeout "$CAP" "$ZUTFTP" -p "$relay_port" -i 127.0.0.1 put "$file" \
+            > "$dir/out.txt" 2> "$dir/err.txt" || status=failed
+    fi
+    t1=$(now)
+    secs=$(echo "$t1 - $t0" | bc -l)
+    # tftp-hpa's and zuemu's last word may lag the client's exit a little.
+    sleep 0.3
+    if [ "$(echo "$secs >= $CAP" | bc -l)" = 1 ]; then
+        status=capped
+    elif ! cmp -s "$file" "$written"; then
+        status="DIFFERS ($(head -n 1 "$dir/out.txt"))"
+    fi
+    kill "$relay_pid" "$server_pid" 2>/dev/null || true
+    wait "$relay_pid" "$server_pid" 2>/dev/null || true
+    echo "$row|$up|$down|$seed|$secs|$status" >> "$results"
+    rm -rf "$dir"
+}
+
+# Prints the table of a results file: per row and loss, the median over the seeds, the ratio to
+# the row's own loss-free median and the baseline row's (tftp-hpa) median at that loss over it.
+summarize() {  # results file, baseline row, rows in order (label=row)...
+    results=$1 baseline=$2; shift 2
+    python3 - "$results" "$CAP" "$baseline" "$@" <<'EOF'
+import collections, statistics, sys
+path, cap, baseline, order = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4:]
+runs = collections.defaultdict(list)
+bad = collections.defaultdict(list)
+for line in open(path):
+    row, up, down, seed, secs, status = line.rstrip("\n").split("|", 5)
+    key = (row, up, down)
+    runs[key].append((float(secs), status, seed))
+def median(key):
+    return statistics.median(s for s, _, _ in runs[key]) if runs.get(key) else None
+labels = dict(o.split("=", 1)[::-1] for o in order)
+rows = [o.split("=", 1)[1] for o in order]
+losses = sorted({(k[1], k[2]) for k in runs}, key=lambda l: (float(l[0]), float(l[1])))
+print("| client -> server | loss up/down % | s, median (each seed) | x own loss-free | tftp-hpa / this | bytes |")
+print("|---|---|---|---|---|---|")
+for row in rows:
+    clean = median((row, "0", "0"))
+    for up, down in losses:
+        key = (row, up, down)
+        if key not in runs:
+            continue
+        m = median(key)
+        each = ", ".join(("> %.0f" % s) if st == "capped" else "%.3f" % s
+                         for s, st, _ in sorted(runs[key], key=lambda r: int(r[2])))
+        capped = any(st == "capped" for _, st, _ in runs[key])
+        ms = ("> %.0f" % m) if capped and m >= cap else "%.3f" % m
+        own = "%.2f" % (m / clean) if clean else "-"
+        hpa = median((baseline, up, down))
+        hpa_capped = any(st == "capped" for _, st, _ in runs.get((baseline, up, down), []))
+        vs = "-" if hpa is None or row == baseline else \
+            ("%s%.1fx" % (">" if hpa_capped else "", hpa / m))
+        status = ", ".join(sorted({st for _, st, _ in runs[key]}))
+        print("| %s | %s/%s | %s (%s) | %s | %s | %s |" % (labels[row], up, down, ms, each, own, vs, status))
+EOF
+}
+
+# ---------------------------------------------------------------------------------------------
+if echo "$SECTIONS" | grep -qw loss; then
+    head -c 1000000 /dev/urandom > "$WORK/loss.bin"
+    RESULTS=$WORK/loss.results
+    : > "$RESULTS"
+    echo
+    echo "1 MB at a 5 ms round trip, the same share lost each way (seeds: $SEEDS; cap ${CAP} s)"
+    echo
+    # tftp-hpa first, in the background: a loss costs it seconds.
+    BACKGROUND=
+    for loss in 0 $LOSSES; do
+        for seed in $SEEDS; do
+            lossy_run "$RESULTS" hpa-client-hpa "$WORK/loss.bin" "$loss" "$loss" "$seed" &
+            BACKGROUND="$BACKGROUND $!"
+        done
+    done
+    PIDS="$PIDS $BACKGROUND"
+    for row in emu hpa emu-lockstep; do
+        for loss in 0 $LOSSES; do
+            for seed in $SEEDS; do
+                lossy_run "$RESULTS" "$row" "$WORK/loss.bin" "$loss" "$loss" "$seed"
+            done
+        done
+    done
+    for p in $BACKGROUND; do wait "$p" || true; done
+    summarize "$RESULTS" hpa-client-hpa "zutftp -> zuemu, all options=emu" "zutftp -> tftpd-hpa=hpa" \
+        "tftp-hpa -> tftpd-hpa=hpa-client-hpa" \
+        "zutftp -> zuemu --tftp-no-blksize --tftp-no-windowsize=emu-lockstep"
+    echo "(load after: $(uptime | sed 's/.*load average: //'))"
+fi
+
+# ---------------------------------------------------------------------------------------------
+if echo "$SECTIONS" | grep -qw issue; then
+    head -c 300000 /dev/urandom > "$WORK/issue.bin"
+    RESULTS=$WORK/issue.results
+    : > "$RESULTS"
+    echo
+    echo "300,000 bytes at a 5 ms round trip, 2 % of the DATA towards the server lost (seeds: $SEEDS)"
+    echo
+    BACKGROUND=
+    for loss in 0 2; do
+        for seed in $SEEDS; do
+            lossy_run "$RESULTS" hpa-client-emu-none "$WORK/issue.bin" "$loss" 0 "$seed" &
+            BACKGROUND="$BACKGROUND $!"
+        done
+    done
+    PIDS="$PIDS $BACKGROUND"
+    for row in emu-none emu; do
+        for loss in 0 2; do
+            for seed in $SEEDS; do
+                lossy_run "$RESULTS" "$row" "$WORK/issue.bin" "$loss" 0 "$seed"
+            done
+        done
+    done
+    for p in $BACKGROUND; do wait "$p" || true; done
+    summarize "$RESULTS" hpa-client-emu-none "tftp-hpa -> zuemu ignoring options=hpa-client-emu-none" \
+        "zutftp -> zuemu ignoring options=emu-none" "zutftp -> zuemu, blksize 1428 + windowsize 16=emu"
+    echo "(load after: $(uptime | sed 's/.*load average: //'))"
+fi

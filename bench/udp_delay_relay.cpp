@@ -1,13 +1,19 @@
 // udp_delay_relay: a UDP relay on 127.0.0.1 that holds every datagram for a fixed time in
-// each direction, so TFTP uploads can be timed at a chosen round trip without netem.
+// each direction, and drops a share of them, so TFTP uploads can be timed at a chosen round
+// trip and loss without netem.
 //
 //   udp_delay_relay --server-port S [--listen-port P] [--delay-us D] [--max-seconds T]
+//                   [--loss PERCENT] [--loss-up PERCENT] [--loss-down PERCENT] [--seed N]
 //
 // Clients send their request to P (0: a free port, printed on the first line of standard
 // output); it goes on to 127.0.0.1:S. TFTP answers from a new port (the transfer ID): for
 // every port the server answers a client from, the relay opens a port of its own towards that
 // client, so the client sees the same change of transfer ID it would see without the relay.
 // Each datagram waits D microseconds (one way; a round trip is 2 D) before it goes on.
+// --loss drops that percentage of the datagrams in each direction (--loss-up towards the server,
+// --loss-down towards the client, for one direction alone); whether a datagram is dropped is
+// drawn from a generator of its own for each direction, seeded with N (default 1), so a seed
+// replays the same losses for the same traffic. The counts go to standard error at the end.
 // Loopback only; ends after T seconds (default 900) or on SIGINT/SIGTERM.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +32,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,13 +103,53 @@ struct Options {
     uint16_t listenPort = 0;
     long delayUs = 2500;
     long maxSeconds = 900;
+    double lossUp = 0;  // percent
+    double lossDown = 0;
+    unsigned long seed = 1;
 };
+
+// Drops a share of the datagrams of one direction, from its own seeded generator.
+class Dropper {
+public:
+    Dropper(double percent, unsigned long seed) : m_drop(percent / 100.0), m_random(seed) {}
+    bool drop() {
+        ++m_seen;
+        if (!m_drop(m_random)) return false;
+        ++m_dropped;
+        return true;
+    }
+    uint64_t seen() const { return m_seen; }
+    uint64_t dropped() const { return m_dropped; }
+
+private:
+    std::bernoulli_distribution m_drop;
+    std::mt19937_64 m_random;
+    uint64_t m_seen = 0;
+    uint64_t m_dropped = 0;
+};
+
+bool parsePercent(const char* text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= 0 && v <= 100)) return false;
+    out = v;
+    return true;
+}
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--loss" || name == "--loss-up" || name == "--loss-down") {
+            double percent = 0;
+            if (!parsePercent(argv[i + 1], percent)) return false;
+            if (name != "--loss-down") o.lossUp = percent;
+            if (name != "--loss-up") o.lossDown = percent;
+            continue;
+        }
         const long value = std::strtol(argv[i + 1], nullptr, 10);
-        if (name == "--server-port" && value > 0 && value < 65536)
+        if (name == "--seed" && value >= 0)
+            o.seed = static_cast<unsigned long>(value);
+        else if (name == "--server-port" && value > 0 && value < 65536)
             o.serverPort = static_cast<uint16_t>(value);
         else if (name == "--listen-port" && value >= 0 && value < 65536)
             o.listenPort = static_cast<uint16_t>(value);
@@ -123,7 +170,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: udp_delay_relay --server-port S [--listen-port P] [--delay-us D] "
-                     "[--max-seconds T]\n");
+                     "[--max-seconds T] [--loss PERCENT] [--loss-up PERCENT] "
+                     "[--loss-down PERCENT] [--seed N]\n");
         return 2;
     }
     std::signal(SIGINT, onSignal);
@@ -143,8 +191,13 @@ int main(int argc, char** argv) {
     std::deque<Held> held;  // one delay for all: due times only grow
     std::vector<uint8_t> buffer(65536);
     uint64_t dropped = 0;
+    // Two generators from one seed, so the losses of one direction do not depend on how much
+    // went the other way.
+    Dropper up(options.lossUp, options.seed * 2 + 1);
+    Dropper down(options.lossDown, options.seed * 2 + 2);
 
-    auto hold = [&](int fd, uint16_t toPort, size_t size) {
+    auto hold = [&](int fd, uint16_t toPort, size_t size, Dropper& loss) {
+        if (loss.drop()) return;
         if (held.size() >= kMaxQueued) {
             ++dropped;
             return;
@@ -193,7 +246,7 @@ int main(int argc, char** argv) {
                         }
                         roles[session->up] = Role{Role::Up, session.get(), 0};
                     }
-                    hold(session->up, options.serverPort, size);
+                    hold(session->up, options.serverPort, size, up);
                 } else if (role.kind == Role::Up) {
                     Session& s = *role.session;
                     auto found = s.downByServerPort.find(fromPort);
@@ -203,9 +256,9 @@ int main(int argc, char** argv) {
                         roles[down] = Role{Role::Down, &s, fromPort};
                         found = s.downByServerPort.emplace(fromPort, down).first;
                     }
-                    hold(found->second, s.clientPort, size);
+                    hold(found->second, s.clientPort, size, down);
                 } else if (fromPort == role.session->clientPort) {
-                    hold(role.session->up, role.serverPort, size);
+                    hold(role.session->up, role.serverPort, size, up);
                 }
             }
         }
@@ -222,5 +275,13 @@ int main(int argc, char** argv) {
     if (dropped)
         std::fprintf(stderr, "udp_delay_relay: %llu datagrams dropped (queue full)\n",
                      static_cast<unsigned long long>(dropped));
+    if (options.lossUp > 0 || options.lossDown > 0)
+        std::fprintf(stderr,
+                     "udp_delay_relay: lost on purpose %llu of %llu towards the server, %llu of "
+                     "%llu towards the client\n",
+                     static_cast<unsigned long long>(up.dropped()),
+                     static_cast<unsigned long long>(up.seen()),
+                     static_cast<unsigned long long>(down.dropped()),
+                     static_cast<unsigned long long>(down.seen()));
     return 0;
 }

@@ -9,12 +9,17 @@ namespace zu::emu::tftp {
 namespace {
 
 using namespace zu::tftp;
+using zu::tftp::RttEstimator;
 
 // A decimal option value within [low, high]; nothing for anything else.
 std::optional<uint64_t> optionNumber(const std::string& text, uint64_t low, uint64_t high) {
     const auto value = parseOptionNumber(text);
     if (!value || *value < low || *value > high) return std::nullopt;
     return value;
+}
+
+RttEstimator::Limits limitsOf(const ServerSettings& s) {
+    return {s.resendAfter, std::min(s.minimumResendAfter, s.resendAfter), s.resendAfter};
 }
 
 uint32_t crcUpdate(uint32_t crc, std::span<const uint8_t> bytes) {
@@ -24,17 +29,36 @@ uint32_t crcUpdate(uint32_t crc, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TftpWriteServer::TftpWriteServer(ServerSettings settings) : m_settings(std::move(settings)) {}
+TftpWriteServer::TftpWriteServer(ServerSettings settings)
+    : m_settings(std::move(settings)), m_rtt(limitsOf(m_settings)) {}
 
 std::optional<Clock::time_point> TftpWriteServer::deadline() const {
     if (m_phase == Phase::Idle) return std::nullopt;
     return m_deadline;
 }
 
-void TftpWriteServer::armTimer(Clock::time_point now) { m_deadline = now + m_settings.resendAfter; }
+void TftpWriteServer::armTimer(Clock::time_point now) { m_deadline = now + m_rtt.timeout(); }
 
 Outgoing TftpWriteServer::toClient(Bytes datagram, Via via) const {
     return Outgoing{via, m_client, std::move(datagram)};
+}
+
+// A new answer (ACK or OACK): the block that follows it measures the round trip.
+Outgoing TftpWriteServer::answer(Bytes datagram, Clock::time_point now) {
+    m_lastAnswer = std::move(datagram);
+    m_answeredAt = now;
+    m_answerCopies = 1;
+    m_measuring = true;
+    armTimer(now);
+    return toClient(m_lastAnswer);
+}
+
+// The last answer once more: what follows it may answer either copy (Karn's rule).
+Outgoing TftpWriteServer::answerAgain(Clock::time_point now) {
+    ++m_answerCopies;
+    m_measuring = false;
+    armTimer(now);
+    return toClient(m_lastAnswer);
 }
 
 Outgoing TftpWriteServer::fail(uint16_t code, const std::string& text) {
@@ -57,10 +81,7 @@ std::vector<Outgoing> TftpWriteServer::onListenDatagram(Endpoint from,
         case Opcode::Wrq:
             if (m_phase == Phase::Receiving) {
                 // The client did not hear our answer and asks again: answer again.
-                if (from == m_client && m_blocks == 0) {
-                    armTimer(now);
-                    return {toClient(m_lastAnswer)};
-                }
+                if (from == m_client && m_blocks == 0) return {answerAgain(now)};
                 return refuse(kNotDefined, "Busy: another upload is running");
             }
             return startTransfer(from, *in, now);
@@ -120,9 +141,11 @@ std::vector<Outgoing> TftpWriteServer::startTransfer(Endpoint from, const Packet
     m_ackedBlocks = 0;
     m_gapAnswered = false;
     m_resends = 0;
-    m_lastAnswer = granted.empty() ? makeAck(0) : makeOack(granted);
-    armTimer(now);
-    return {toClient(m_lastAnswer, Via::NewTransfer)};
+    m_lastProgress = now;
+    m_rtt = RttEstimator(limitsOf(m_settings));
+    Outgoing first = answer(granted.empty() ? makeAck(0) : makeOack(granted), now);
+    first.via = Via::NewTransfer;
+    return {first};
 }
 
 std::vector<Outgoing> TftpWriteServer::onTransferDatagram(Endpoint from,
@@ -136,8 +159,10 @@ std::vector<Outgoing> TftpWriteServer::onTransferDatagram(Endpoint from,
         return {{Via::Transfer, from, makeError(kUnknownTransferId, "Unknown transfer ID")}};
     if (m_phase == Phase::Dallying) {
         // Our last ACK was lost: the client sends its last block again.
-        if (in && in->opcode == Opcode::Data && in->block == static_cast<uint16_t>(m_blocks))
+        if (in && in->opcode == Opcode::Data && in->block == static_cast<uint16_t>(m_blocks)) {
+            ++m_answerCopies;
             return {toClient(m_lastAnswer)};
+        }
         return {};
     }
     if (!in) return {fail(kIllegalOperation, "Illegal TFTP operation")};
@@ -162,19 +187,28 @@ std::vector<Outgoing> TftpWriteServer::takeData(const Packet& data, Clock::time_
         const auto behind = static_cast<uint16_t>(expected - data.block);
         if (behind <= m_status.window) {
             // A block we hold already. When it is the last one we acknowledged, the client
-            // did not hear that ACK and sent its window again: acknowledge again, once per
-            // resent window. Other doubles are dropped quietly.
+            // did not hear that ACK and sent its window again (or probed with its last block):
+            // acknowledge again, once per copy. Other doubles are dropped quietly.
             if (m_ackedBlocks != m_blocks || data.block != static_cast<uint16_t>(m_blocks))
                 return {};
-        } else {
-            // A gap in the window: say once where the client has to go on from.
-            if (m_gapAnswered) return {};
-            m_gapAnswered = true;
+            return {answerAgain(now)};
         }
+        // A gap in the window: say at once where the client has to go on from (RFC 7440),
+        // once; the rest of the window adds nothing. A block at or before one already seen
+        // past the gap was sent again: the client did not hear us, so say it again.
+        const auto past = static_cast<uint16_t>(data.block - expected);
+        if (m_gapAnswered) {
+            if (past > m_gapReach) {
+                m_gapReach = past;
+                return {};
+            }
+            m_gapReach = past;
+            return {answerAgain(now)};
+        }
+        m_gapAnswered = true;
+        m_gapReach = past;
         m_ackedBlocks = m_blocks;
-        m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
-        armTimer(now);
-        return {toClient(m_lastAnswer)};
+        return {answer(makeAck(static_cast<uint16_t>(m_blocks)), now)};
     }
     if (data.payload.size() > m_status.blockSize)
         return {fail(kIllegalOperation, "DATA block larger than the block size")};
@@ -187,12 +221,15 @@ std::vector<Outgoing> TftpWriteServer::takeData(const Packet& data, Clock::time_
     ++m_blocks;
     m_gapAnswered = false;
     m_resends = 0;
+    m_lastProgress = now;
+    // The first block after an answer sent once: the client's round trip, as we see it.
+    if (m_measuring && m_answerCopies == 1) m_rtt.sample(now - m_answeredAt);
+    m_measuring = false;
     armTimer(now);
     if (data.payload.size() < m_status.blockSize) return finish(now);
     if (m_blocks - m_ackedBlocks < m_status.window) return {};
     m_ackedBlocks = m_blocks;
-    m_lastAnswer = makeAck(data.block);
-    return {toClient(m_lastAnswer)};
+    return {answer(makeAck(data.block), now)};
 }
 
 std::vector<Outgoing> TftpWriteServer::finish(Clock::time_point now) {
@@ -209,10 +246,10 @@ std::vector<Outgoing> TftpWriteServer::finish(Clock::time_point now) {
     m_status.phase = TransferStatus::Phase::Done;
     m_phase = Phase::Dallying;
     m_ackedBlocks = m_blocks;
-    m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
+    Outgoing last = answer(makeAck(static_cast<uint16_t>(m_blocks)), now);
     // Stay a while for a last block sent again because this ACK was lost (RFC 1350).
     m_deadline = now + 2 * m_settings.resendAfter;
-    return {toClient(m_lastAnswer)};
+    return {last};
 }
 
 std::vector<Outgoing> TftpWriteServer::onTimer(Clock::time_point now) {
@@ -221,17 +258,20 @@ std::vector<Outgoing> TftpWriteServer::onTimer(Clock::time_point now) {
         m_phase = Phase::Idle;
         return {};
     }
-    if (m_resends >= m_settings.maxResends)
+    // Giving up takes both the resends and the silence that fixed waits would have taken.
+    if (m_resends >= m_settings.maxResends &&
+        now - m_lastProgress >= (m_settings.maxResends + 1) * m_settings.resendAfter)
         return {fail(kNotDefined, "Timed out: the client went silent")};
     ++m_resends;
-    armTimer(now);
+    m_rtt.backOff();
     // Before the first block the answer to the request; later an ACK of the last block
     // taken in order, from which the client goes on (RFC 7440).
-    if (m_blocks > 0) {
+    if (m_blocks > 0 && m_ackedBlocks != m_blocks) {
         m_ackedBlocks = m_blocks;
         m_lastAnswer = makeAck(static_cast<uint16_t>(m_blocks));
+        m_answerCopies = 0;  // a new ACK, but late: what follows it is no round trip
     }
-    return {toClient(m_lastAnswer)};
+    return {answerAgain(now)};
 }
 
 }  // namespace zu::emu::tftp

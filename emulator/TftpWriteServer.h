@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zutftp/RttEstimator.h"
 #include "tools/zutftp/TftpPacket.h"
 
 namespace zu::emu::tftp {
@@ -32,8 +33,15 @@ struct ServerSettings {
     uint64_t maxImageBytes = 64ull << 20;
     uint16_t maxBlockSize = zu::tftp::kMaxBlockSize;  // largest blksize granted
     uint16_t maxWindow = 64;                          // largest windowsize granted
+    // The wait for the client before the last answer goes again: this until a round trip is
+    // measured (from an answer sent once to the block that follows it), then the measured
+    // round trip's (RFC 6298), never below the minimum, doubling on each resend up to this.
     std::chrono::milliseconds resendAfter{1000};
-    int maxResends = 5;  // then the transfer is given up
+    // A little longer than zutftp's own minimum, so that its resend usually comes first.
+    std::chrono::milliseconds minimumResendAfter{50};
+    // Then the transfer is given up, once the client was also silent for as long as that many
+    // waits of resendAfter would take.
+    int maxResends = 5;
     // Keeps a complete image; returns an empty text, or why it could not be kept (the
     // client then gets an error instead of the last acknowledgement).
     std::function<std::string(Bytes image)> store;
@@ -88,6 +96,8 @@ private:
     std::vector<Outgoing> finish(Clock::time_point now);
     Outgoing fail(uint16_t code, const std::string& text);
     Outgoing toClient(Bytes datagram, Via via = Via::Transfer) const;
+    Outgoing answer(Bytes datagram, Clock::time_point now);
+    Outgoing answerAgain(Clock::time_point now);
     void armTimer(Clock::time_point now);
 
     ServerSettings m_settings;
@@ -95,11 +105,17 @@ private:
     Phase m_phase = Phase::Idle;
     Endpoint m_client;
     Bytes m_image;
-    Bytes m_lastAnswer;     // the last ACK or OACK, resent on silence
-    uint64_t m_blocks = 0;  // DATA blocks taken in order
+    Bytes m_lastAnswer;  // the last ACK or OACK, resent on silence
+    Clock::time_point m_answeredAt{};
+    int m_answerCopies = 0;    // of m_lastAnswer: a round trip is measured only from one sent once
+    bool m_measuring = false;  // the next block in order measures the round trip of the answer
+    uint64_t m_blocks = 0;     // DATA blocks taken in order
     uint64_t m_ackedBlocks = 0;
-    bool m_gapAnswered = false;  // one early ACK per gap in a window
+    bool m_gapAnswered = false;  // one early ACK per gap in a window...
+    uint16_t m_gapReach = 0;     // ...unless a block comes again: how far past the gap we saw
     int m_resends = 0;
+    Clock::time_point m_lastProgress{};
+    zu::tftp::RttEstimator m_rtt;
     Clock::time_point m_deadline{};
 };
 

@@ -161,7 +161,8 @@ TEST_F(UdpServer, RollsOverBlockNumbersAndWritesOnlyTheFileNamedOnItsCommandLine
 }
 
 TEST_F(UdpServer, AStrangersPortGetsError5ThereAndTheTransferCompletes) {
-    start();
+    // Waits of 1 s at least: the server's own repeat of ACK 1 is not what is looked for here.
+    start({.minimumResendAfter = 1000ms});
     const Bytes file = pattern(2000);
     RawClient client, stranger;
     const auto answer = ask(client);

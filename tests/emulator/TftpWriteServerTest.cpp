@@ -284,6 +284,79 @@ TEST_F(WriteServer, SilenceGetsTheLastAnswerAgainThenTheTransferIsGivenUp) {
     EXPECT_EQ(stores, 0);
 }
 
+// The wait before the last answer goes again follows the client's round trip as the server
+// sees it (from an answer sent once to the block that follows it), from its floor up; it
+// doubles on each resend, and giving up still takes the silence of the fixed waits.
+TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds roundTrip;           // the client answers each ACK after this
+        std::vector<std::chrono::milliseconds> waits;  // before each resend of ACK 2, in a row
+    };
+    const Case cases[] = {
+        // 5 ms measured: the floor (50 ms), doubling up to the starting 1 s, until six
+        // seconds of silence have passed.
+        {"a fast client", 5ms, {50ms, 100ms, 200ms, 400ms, 800ms, 1000ms, 1000ms, 1000ms, 1000ms}},
+        // 300 ms measured twice: 300 + 4 * 112.5 = 750 ms, then 1 s.
+        {"a slow client", 300ms, {750ms, 1000ms, 1000ms, 1000ms, 1000ms, 1000ms}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        only(toListen(wrq()), Via::NewTransfer);
+        now += c.roundTrip;
+        EXPECT_EQ(only(fromClient(data(1, Bytes(512, 1)))).number, 1);
+        now += c.roundTrip;
+        EXPECT_EQ(only(fromClient(data(2, Bytes(512, 2)))).number, 2);
+        const auto lastHeard = now;
+        for (const auto wait : c.waits) {
+            ASSERT_TRUE(server->deadline());
+            EXPECT_EQ(*server->deadline() - now, wait);
+            EXPECT_TRUE(server->onTimer(*server->deadline() - 1us).empty());
+            now = *server->deadline();
+            const Reply r = only(server->onTimer(now));
+            EXPECT_EQ(r.opcode, kAck);
+            EXPECT_EQ(r.number, 2);
+        }
+        // At least five resends and six seconds of silence: given up.
+        now = *server->deadline();
+        EXPECT_GE(now - lastHeard, 6s);
+        EXPECT_EQ(only(server->onTimer(now)).opcode, kError);
+        EXPECT_EQ(server->status().phase, TransferStatus::Phase::Failed);
+    }
+}
+
+// A client that did not hear an answer sends again: the window's last block once more (a probe),
+// or the whole window. The server answers each such copy, and nothing else twice.
+TEST_F(WriteServer, ACopySentAgainGetsItsAnswerAgain) {
+    start();
+    only(toListen(wrq({{"windowsize", "4"}})), Via::NewTransfer);
+    auto block = [](int n) {
+        return data(static_cast<uint16_t>(n), Bytes(512, static_cast<uint8_t>(n)));
+    };
+    // Block 2 lost: the gap is told at once, once.
+    EXPECT_TRUE(fromClient(block(1)).empty());
+    EXPECT_EQ(only(fromClient(block(3))).number, 1);
+    EXPECT_TRUE(fromClient(block(4)).empty());
+    // That ACK was lost and the client probes with block 4: told again.
+    EXPECT_EQ(only(fromClient(block(4))).number, 1);
+    for (int n = 2; n <= 5; ++n) {
+        const auto out = fromClient(block(n));
+        if (n < 5) {
+            EXPECT_TRUE(out.empty()) << n;
+        } else {
+            EXPECT_EQ(only(out).number, 5);
+        }
+    }
+    // ACK 5 lost: the probe with block 5 gets it again, as does the whole window sent again.
+    EXPECT_EQ(only(fromClient(block(5))).number, 5);
+    for (int n = 2; n <= 4; ++n) EXPECT_TRUE(fromClient(block(n)).empty()) << n;
+    EXPECT_EQ(only(fromClient(block(5))).number, 5);
+    EXPECT_EQ(only(fromClient(data(6, {}))).number, 6);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 5u * 512);
+}
+
 TEST_F(WriteServer, OneTransferAtATime) {
     start();
     only(toListen(wrq()), Via::NewTransfer);

@@ -5,11 +5,13 @@
 
 #include <sstream>
 
+#include "tests/zutftp/ManualClock.h"
 #include "tools/zutftp/PutSession.h"
 
 namespace zu::tftp {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 const Endpoint kServer(asio::ip::make_address("10.0.0.7"), 69);
@@ -280,10 +282,21 @@ protected:
     std::vector<uint16_t> ack(uint16_t block) {
         return blocksOf(s.onDatagram(kTid, makeAck(block)));
     }
+    // The time-out runs out (the clock moves to it).
+    Reaction timeOut() {
+        clock.now += s.roundTrip().timeout();
+        return s.onTimeout();
+    }
+    SessionOptions options() {
+        SessionOptions o = offering(8, 4, 83, 3);
+        o.now = clock.source();
+        return o;
+    }
 
+    test::ManualClock clock;
     std::string content = bytesOf(83);
     std::istringstream src{content};
-    PutSession s{kServer, "f", src, offering(8, 4, 83, 3)};
+    PutSession s{kServer, "f", src, options()};
 };
 
 TEST_F(WindowTest, AWholeWindowAcknowledgedMovesOnAndTheShortBlockEndsIt) {
@@ -309,11 +322,13 @@ TEST_F(WindowTest, ARepeatedAckResendsTheWindowOnceAndThenWaitsForTheTimeOut) {
         EXPECT_TRUE(r.send.empty());
         EXPECT_FALSE(r.restartTimer);
     }
-    const Reaction timeout = s.onTimeout();
+    const Reaction timeout = timeOut();
     EXPECT_TRUE(timeout.restartTimer);
     EXPECT_EQ(blocksOf(timeout), (std::vector<uint16_t>{5, 6, 7, 8}));
-    // Progress allows one more repeat-driven resend.
+    // Progress allows one more repeat-driven resend. Block 6 went out three times, so one
+    // repeat of its ACK answers a copy and is no news; the next tells of a gap.
     EXPECT_EQ(ack(6), (std::vector<uint16_t>{7, 8, 9, 10}));
+    EXPECT_TRUE(ack(6).empty());
     EXPECT_EQ(ack(6), (std::vector<uint16_t>{7, 8, 9, 10}));
     EXPECT_TRUE(ack(6).empty());
 }
@@ -331,12 +346,15 @@ TEST_F(WindowTest, StaleAndUnsentBlockNumbersAreIgnored) {
 
 TEST_F(WindowTest, TimeOutsResendFromTheLastAckAndGiveUpOnlyWithoutProgress) {
     // Three resends are allowed; progress in between starts the count again.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(blocksOf(s.onTimeout()), (std::vector<uint16_t>{1, 2, 3, 4}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(blocksOf(timeOut()), (std::vector<uint16_t>{1, 2, 3, 4}));
     EXPECT_EQ(ack(1), (std::vector<uint16_t>{2, 3, 4, 5}));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(blocksOf(s.onTimeout()), (std::vector<uint16_t>{2, 3, 4, 5}));
-    EXPECT_TRUE(s.onTimeout().send.empty());
+    const auto progress = clock.now;
+    // The waits are short (the round trip was measured): resends go on until the silence is
+    // as long as four fixed waits of 1 s.
+    while (clock.now + s.roundTrip().timeout() - progress < 4s)
+        EXPECT_EQ(blocksOf(timeOut()), (std::vector<uint16_t>{2, 3, 4, 5}));
+    EXPECT_GE(s.retries(), 3);
+    EXPECT_TRUE(timeOut().send.empty());
     EXPECT_EQ(s.state(), SessionState::Failed);
     EXPECT_EQ(s.failure(), Failure::Stalled);
     EXPECT_EQ(s.bytesAcknowledged(), 8u);

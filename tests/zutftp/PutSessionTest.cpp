@@ -4,10 +4,14 @@
 
 #include <sstream>
 
+#include "tests/zutftp/ManualClock.h"
 #include "tools/zutftp/PutSession.h"
 
 namespace zu::tftp {
 namespace {
+
+using namespace std::chrono_literals;
+using test::ManualClock;
 
 const Endpoint kServer(asio::ip::make_address("10.0.0.7"), 69);
 const Endpoint kTid(asio::ip::make_address("10.0.0.7"), 40001);
@@ -169,24 +173,51 @@ TEST(PutSession, ServerErrorEndsTheTransferWithItsCodeAndText) {
     EXPECT_TRUE(s.onDatagram(kTid, makeAck(0)).send.empty());
 }
 
-TEST(PutSession, GivesUpAfterTheLastResend) {
+// Giving up takes the resends and the silence that fixed time-outs took before: with a
+// measured round trip the waits are shorter, so there are more resends, never an earlier end.
+TEST(PutSession, GivesUpOnlyAfterTheResendsAndTheSilenceOfFixedTimeOuts) {
     struct Case {
-        bool answered;
+        const char* what;
+        bool answered;  // the server answered the request at once, then fell silent
         Failure expected;
+        int resends;  // before giving up
     };
-    for (const Case c : {Case{false, Failure::NoAnswer}, Case{true, Failure::Stalled}}) {
+    const Case cases[] = {
+        // No round trip measured: waits of 1 s, as before: 3 resends, given up at 4 s.
+        {"never answered", false, Failure::NoAnswer, 3},
+        // Measured (0 ms here): waits from 30 ms doubling to 1 s: 30, 60, 120, 240, 480,
+        // 960 ms, then 1 s each until 4 s of silence have passed.
+        {"answered, then silent", true, Failure::Stalled, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock clock;
+        const auto started = clock.now;
         std::istringstream src(bytesOf(2000));
-        PutSession s(kServer, "f", src, {512, 3});
+        SessionOptions options{512, 3};
+        options.now = clock.source();
+        PutSession s(kServer, "f", src, options);
         s.start();
         if (c.answered) s.onDatagram(kTid, makeAck(0));
-        for (int i = 0; i < 3; ++i) {
-            const Reaction r = s.onTimeout();
+        const auto silentSince = clock.now;
+        int resends = 0;
+        while (s.state() == SessionState::Running) {
+            ASSERT_TRUE(s.deadline());
+            clock.now = *s.deadline();
+            const Reaction r = s.onTimer();
+            if (s.state() != SessionState::Running) {
+                EXPECT_TRUE(r.send.empty());
+                break;
+            }
             ASSERT_EQ(r.send.size(), 1u);
             EXPECT_EQ(r.send[0].to, c.answered ? kTid : kServer);
+            ++resends;
+            ASSERT_LT(resends, 100);
         }
-        EXPECT_TRUE(s.onTimeout().send.empty());
-        EXPECT_EQ(s.state(), SessionState::Failed);
         EXPECT_EQ(s.failure(), c.expected);
+        EXPECT_EQ(resends, c.resends);
+        EXPECT_GE(clock.now - silentSince, 4s) << "never sooner than 4 fixed waits of 1 s";
+        EXPECT_LT(clock.now - started, 5s) << "and at most one wait later";
     }
 }
 

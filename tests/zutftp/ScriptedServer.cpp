@@ -96,8 +96,12 @@ ScriptedServer::Ending ScriptedServer::transfer(const udp::endpoint& client,
         }
     }
     const Bytes answer = granted.empty() ? makeAck(0) : makeOack(granted);
+    std::map<uint16_t, int> ackCopies;
     auto answerWith = [&](const Bytes& b) {
         if (m_script.ackDelay.count() > 0) std::this_thread::sleep_for(m_script.ackDelay);
+        if (const auto p = parsePacket(b);
+            p && p->opcode == Opcode::Ack && m_script.loseAck(p->block, ackCopies[p->block]++))
+            return;  // lost on the way
         send(b);
         if (m_script.ackTwice) send(b);
     };
@@ -158,8 +162,15 @@ ScriptedServer::Ending ScriptedServer::transfer(const udp::endpoint& client,
         if (last) {
             blockSize = block;
             windowSize = window;
-            // Linger a little: DATA after the end shows a client that misbehaves.
-            while (receive(socket, from, 300ms)) ++strayDatagrams;
+            // Linger a little: the last block again means our last ACK was lost, and gets it
+            // again; any other DATA after the end shows a client that misbehaves.
+            while (const auto late = receive(socket, from, 300ms)) {
+                const auto q = parsePacket(*late);
+                if (from == client && q && q->opcode == Opcode::Data && q->block == p->block)
+                    answerWith(makeAck(p->block));
+                else
+                    ++strayDatagrams;
+            }
             return Ending::Completed;
         }
     }

@@ -35,6 +35,8 @@ public:
         std::function<bool(uint16_t block, int copy)> loseData = [](uint16_t, int) {
             return false;
         };
+        // Whether an ACK is lost; `copy` counts earlier ACKs of that block number.
+        std::function<bool(uint16_t block, int copy)> loseAck = [](uint16_t, int) { return false; };
         bool ackTwice = false;
         std::chrono::milliseconds ackDelay{0};       // before every ACK: a slow server
         std::chrono::milliseconds quietResend{300};  // repeats its last answer after this silence

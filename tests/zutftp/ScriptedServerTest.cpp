@@ -40,8 +40,8 @@ protected:
         return file;
     }
 
-    // The client waits 1 s before a resend, longer than the server's 300 ms before it repeats
-    // its last answer: repairs come from the protocol, not from a busy machine's late timer.
+    // The client starts with waits of 1 s, longer than the server's 300 ms before it repeats
+    // its last answer; once it has measured the round trip its waits are its own.
     PutResult put(ScriptedServer& server, const fs::path& file, ClientOptions options = {}) {
         options.port = server.port();
         options.timeout = 1000ms;
@@ -109,38 +109,65 @@ TEST_F(ScriptedServerTest, EveryWayOfAnsweringTheOptionsDeliversTheFile) {
     }
 }
 
-TEST_F(ScriptedServerTest, LossInsideAWindowIsRepaired) {
+TEST_F(ScriptedServerTest, LossesAreRepairedAndNoBlockGoesOutOftenerThanItsCap) {
+    using Answer = ScriptedServer::OptionAnswer;
+    auto dataBlock = [](uint16_t lost, int copies = 1) {
+        return [=](uint16_t block, int copy) { return block == lost && copy < copies; };
+    };
     struct Case {
         const char* what;
         ScriptedServer::Script script;
+        // A window's last block may go once more as a probe when an answer is slower than two
+        // round trips, which on a busy machine's loopback happens.
         int maxCopiesOfABlock;
+        std::size_t blocks = 71;  // 1428 bytes each; 196 of 512 when options are ignored
+        std::size_t window = 16;
+        std::size_t maxPackets = 0;  // DATA packets in all, when bounded
     };
     const Case cases[] = {
-        {"a DATA block lost inside a window",
-         {.loseData = [](uint16_t block, int copy) { return block == 20 && copy == 0; }},
-         2},
-        {"the last block of a window lost",
-         {.loseData = [](uint16_t block, int copy) { return block == 32 && copy == 0; }},
-         2},
-        {"the file's last block lost twice",
-         {.loseData = [](uint16_t block, int copy) { return block == 71 && copy < 2; }},
-         3},
+        {"a DATA block lost inside a window", {.loseData = dataBlock(20)}, 3},
+        {"the first block of a window lost", {.loseData = dataBlock(17)}, 3},
+        {"the last block of a window lost", {.loseData = dataBlock(32)}, 3},
+        {"the file's last block lost twice", {.loseData = dataBlock(71, 2)}, 4},
         {"every 7th block lost once",
          {.loseData = [](uint16_t block, int copy) { return block % 7 == 0 && copy == 0; }},
-         3},
-        {"the option acknowledgement lost", {.lostOacks = 1}, 1},
-        {"every ACK doubled", {.ackTwice = true}, 2},
-        // A doubled ACK resends the next window once (it might be the receiver's word about a
-        // gap); here block 41 goes out with the first window, after the doubled ACK 32, after
-        // the ACK 39 for the gap and after its double.
-        {"every ACK doubled and a block lost",
-         {.loseData = [](uint16_t block, int copy) { return block == 40 && copy == 0; },
-          .ackTwice = true},
+         5},
+        {"the ACK of a window lost", {.loseAck = dataBlock(32)}, 3},
+        {"the last ACK lost", {.loseAck = dataBlock(71)}, 3},
+        {"a block and the ACK telling of the gap lost",
+         {.loseData = dataBlock(20), .loseAck = dataBlock(19)},
          4},
+        {"the option acknowledgement lost", {.lostOacks = 1}, 2},
+        // Doubled ACKs are no news: they never double the traffic. The server answers after
+        // 5 ms, so each double comes long before the window it started could be answered.
+        {"every ACK doubled", {.ackTwice = true, .ackDelay = 5ms}, 2, 71, 16, 71 + 5},
+        {"every ACK doubled and a block lost",
+         {.loseData = dataBlock(40), .ackTwice = true, .ackDelay = 5ms},
+         3,
+         71,
+         16,
+         71 + 16 + 5},
+        // In lock-step only a time-out resends; a doubled ACK sends nothing.
+        {"lock-step, a block lost",
+         {.options = Answer::Ignore, .loseData = dataBlock(50)},
+         2,
+         196,
+         1},
+        {"lock-step, an ACK lost",
+         {.options = Answer::Ignore, .loseAck = dataBlock(50)},
+         2,
+         196,
+         1},
+        {"lock-step, every ACK doubled",
+         {.options = Answer::Ignore, .ackTwice = true},
+         2,
+         196,
+         1,
+         196 + 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string data = content(100000);  // 71 blocks of 1428 bytes, the last short
+        const std::string data = content(100000);
         const fs::path file = write(data);
         ScriptedServer server(c.script);
         const PutResult r = put(server, file);
@@ -148,12 +175,18 @@ TEST_F(ScriptedServerTest, LossInsideAWindowIsRepaired) {
         EXPECT_TRUE(
             outcomeLine(r, "127.0.0.1", file.string()).starts_with(successLine(data.size())));
         EXPECT_TRUE(server.received == data) << "received " << server.received.size() << " bytes";
-        EXPECT_EQ(r.windowSize, 16u);
-        ASSERT_EQ(server.dataArrivals.size(), 71u);
-        // Resends stay bounded: doubled ACKs must not multiply the DATA packets.
+        EXPECT_EQ(r.windowSize, c.window);
+        ASSERT_EQ(server.dataArrivals.size(), c.blocks);
         int most = 0;
-        for (const auto& [block, copies] : server.dataArrivals) most = std::max(most, copies);
+        std::size_t total = 0;
+        for (const auto& [block, copies] : server.dataArrivals) {
+            most = std::max(most, copies);
+            total += static_cast<std::size_t>(copies);
+        }
         EXPECT_LE(most, c.maxCopiesOfABlock);
+        if (c.maxPackets != 0) {
+            EXPECT_LE(total, c.maxPackets);
+        }
     }
 }
 

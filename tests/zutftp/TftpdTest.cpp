@@ -93,7 +93,9 @@ TEST_F(TftpdTest, ServerRefusalIsReportedWithItsCodeAndText) {
 
     const ProcessResult r = zutftp((m_local / "guarded.bin").string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(firstLine(r.out).starts_with("Erro do servidor 127.0.0.1: código 2: ")) << r.out;
+    EXPECT_TRUE(
+        firstLine(r.out).starts_with("Erro do servidor 127.0.0.1: código 2 (acesso negado): "))
+        << r.out;
     EXPECT_EQ(readAll(guarded), "old");
 }
 

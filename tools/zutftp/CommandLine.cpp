@@ -35,7 +35,7 @@ std::string helpText() {
            "  -h, --help    mostra esta ajuda\n"
            "Para testes e diagnóstico:\n"
            "  -p <porta>    porta do servidor (padrão 69)\n"
-           "  -t <ms>       espera por resposta antes de reenviar (padrão 1000)\n"
+           "  -t <ms>       espera inicial por resposta, até medir a ida e volta (padrão 1000)\n"
            "  -r <número>   reenvios seguidos sem progresso antes de desistir (padrão 5)\n"
            "  -n            sem opções TFTP (RFC 1350, blocos de 512 bytes)\n"
            "  -b <bytes>    tamanho de bloco oferecido (blksize, 8 a 65464; padrão 1428)\n"

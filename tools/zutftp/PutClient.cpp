@@ -52,7 +52,7 @@ public:
         return n;
 #else
         // One blocking recvfrom bounded by the socket's receive time-out, which is set only when
-        // it changes: in lock-step every block waits the same full time-out, so never.
+        // it changes.
         if (!setReceiveTimeout(timeout, ec)) return std::nullopt;
         socklen_t length = static_cast<socklen_t>(from.capacity());
         const ssize_t n = ::recvfrom(m_socket.native_handle(), m_buffer.data(), m_buffer.size(), 0,
@@ -135,12 +135,52 @@ std::optional<Endpoint> resolve(const std::string& host, uint16_t port, std::str
     asio::ip::udp::resolver resolver(io);
     const auto results = resolver.resolve(host, std::to_string(port), ec);
     if (ec || results.empty()) {
-        detail = ec ? ec.message() : std::string("no address");
+        detail = ec ? ec.message() : std::string("nenhum endereço");
         return std::nullopt;
     }
     for (const auto& entry : results)
         if (entry.endpoint().address().is_v4()) return entry.endpoint();
     return results.begin()->endpoint();
+}
+
+// The usual reasons a local file cannot be read, in Portuguese; any other keeps the system's
+// text after the Portuguese.
+std::string localErrorLine(const PutResult& r, const std::string& localPath) {
+    const std::string quoted = "\"" + localPath + "\"";
+    const std::error_code& e = r.localError;
+    if (e == std::errc::no_such_file_or_directory)
+        return "Erro: arquivo local não encontrado: " + quoted;
+    if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted)
+        return "Erro: sem permissão para ler o arquivo local " + quoted;
+    if (e == std::errc::is_a_directory) return "Erro: " + quoted + " é uma pasta, não um arquivo";
+    if (e == std::errc::io_error) return "Erro: falha de leitura do arquivo local " + quoted;
+    return "Erro: não foi possível ler o arquivo local " + quoted + ": " + r.detail;
+}
+
+// The meaning of the standard TFTP error codes (RFC 1350, RFC 2347), before the server's text.
+std::string serverErrorName(uint16_t code) {
+    switch (code) {
+        case kNotDefined:
+            return " (não definido)";
+        case kFileNotFound:
+            return " (arquivo não encontrado)";
+        case kAccessViolation:
+            return " (acesso negado)";
+        case kDiskFull:
+            return " (disco cheio)";
+        case kIllegalOperation:
+            return " (operação ilegal)";
+        case kUnknownTransferId:
+            return " (transferência desconhecida)";
+        case kFileExists:
+            return " (arquivo já existe)";
+        case kNoSuchUser:
+            return " (usuário desconhecido)";
+        case kOptionRefused:
+            return " (opções recusadas)";
+        default:
+            return {};
+    }
 }
 
 std::string formatSeconds(std::chrono::duration<double> d) {
@@ -166,19 +206,22 @@ PutResult putFile(const std::string& host, const std::string& localPath,
         result.kind = fsError && fsError != std::errc::no_such_file_or_directory
                           ? PutResult::Kind::LocalUnreadable
                           : PutResult::Kind::LocalMissing;
+        result.localError = fsError;
         result.detail = fsError.message();
         return result;
     }
     if (std::filesystem::is_directory(path, fsError)) {
         result.kind = PutResult::Kind::LocalUnreadable;
-        result.detail = std::make_error_code(std::errc::is_a_directory).message();
+        result.localError = std::make_error_code(std::errc::is_a_directory);
+        result.detail = result.localError.message();
         return result;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         const int err = errno;
         result.kind = PutResult::Kind::LocalUnreadable;
-        result.detail = std::generic_category().message(err ? err : EACCES);
+        result.localError = std::error_code(err ? err : EACCES, std::generic_category());
+        result.detail = result.localError.message();
         return result;
     }
     // The size offered in tsize and shown as the total; a file that cannot tell offers none.
@@ -195,17 +238,16 @@ PutResult putFile(const std::string& host, const std::string& localPath,
         auto socket = std::make_unique<TimedSocket>(server->protocol());
         SessionOptions sessionOptions;
         sessionOptions.maxRetries = options.retries;
+        sessionOptions.timeout = options.timeout;
         if (options.offerOptions)
             sessionOptions.offer = OptionOffer{options.blockSize, options.windowSize, fileSize};
         PutSession session(*server, remoteNameOf(localPath), file, sessionOptions);
-        auto resendAt = Clock::now() + options.timeout;
         auto act = [&](const Reaction& r) {
             for (const auto& d : r.send) socket->send(d);
             if (!r.sendFromNewPort.empty()) {
                 socket = std::make_unique<TimedSocket>(server->protocol());
                 for (const auto& d : r.sendFromNewPort) socket->send(d);
             }
-            if (r.restartTimer) resendAt = Clock::now() + options.timeout;
         };
 
         progress.note("zutftp: enviando " + localPath + " para " + server->address().to_string() +
@@ -227,15 +269,20 @@ PutResult putFile(const std::string& host, const std::string& localPath,
             }
             progress.advance(session.bytesAcknowledged());
             const auto now = Clock::now();
-            if (now >= resendAt) {
-                act(session.onTimeout());
-                if (session.state() == SessionState::Running)
+            const auto due = session.deadline().value_or(now);
+            if (now >= due) {
+                const auto timeouts = session.timeouts();
+                act(session.onTimer());
+                // A loss now and then is repaired at once; a line is worth it when the server
+                // stays silent.
+                if (session.state() == SessionState::Running && session.timeouts() != timeouts &&
+                    session.retries() >= 2)
                     progress.note("zutftp: sem resposta, reenviando");
                 continue;
             }
             Endpoint from;
             std::error_code ec;
-            const auto got = socket->receive(from, resendAt - now, ec);
+            const auto got = socket->receive(from, due - now, ec);
             if (got) {
                 act(session.onDatagram(from, socket->data(*got)));
             } else if (ec && !isTransientReceiveError(ec)) {
@@ -248,8 +295,10 @@ PutResult putFile(const std::string& host, const std::string& localPath,
         }
         progress.advance(session.bytesAcknowledged());
         result = fromSession(session);
-        if (session.state() == SessionState::Failed && session.failure() == Failure::LocalRead)
-            result.detail = std::generic_category().message(EIO);
+        if (session.state() == SessionState::Failed && session.failure() == Failure::LocalRead) {
+            result.localError = std::make_error_code(std::errc::io_error);
+            result.detail = result.localError.message();
+        }
     } catch (const std::system_error& e) {
         result.kind = PutResult::Kind::Network;
         result.detail = e.code().message();
@@ -273,7 +322,7 @@ std::string outcomeLine(const PutResult& r, const std::string& host, const std::
         case Kind::LocalMissing:
             return "Erro: arquivo local não encontrado: \"" + localPath + "\"";
         case Kind::LocalUnreadable:
-            return "Erro: não foi possível ler o arquivo local \"" + localPath + "\": " + r.detail;
+            return localErrorLine(r, localPath);
         case Kind::BadAddress:
             return "Erro: endereço inválido \"" + host + "\": " + r.detail;
         case Kind::Network:
@@ -289,7 +338,7 @@ std::string outcomeLine(const PutResult& r, const std::string& host, const std::
                    std::to_string(r.bytes) + " bytes";
         case Failure::ServerError:
             return "Erro do servidor " + host + ": código " + std::to_string(r.serverErrorCode) +
-                   ": " + r.serverErrorText;
+                   serverErrorName(r.serverErrorCode) + ": " + r.serverErrorText;
         case Failure::LocalRead:
             return "Erro: falha de leitura do arquivo local \"" + localPath + "\" após " +
                    std::to_string(r.bytes) + " bytes";

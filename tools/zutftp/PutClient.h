@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "tools/zutftp/ProgressPrinter.h"
 #include "tools/zutftp/PutSession.h"
@@ -35,6 +36,7 @@ struct PutResult {
     Failure failure = Failure::None;
     uint16_t serverErrorCode = 0;
     std::string serverErrorText;
+    std::error_code localError;  // LocalUnreadable: why the file could not be read
     std::string detail;          // the system's error text for LocalUnreadable, BadAddress, Network
     uint64_t bytes = 0;          // acknowledged by the server
     std::size_t blockSize = 0;   // as agreed with the server; 0 when it never answered
@@ -53,7 +55,9 @@ PutResult putFile(const std::string& host, const std::string& localPath,
 PutResult putFile(const std::string& host, const std::string& localPath,
                   const ClientOptions& options, std::ostream& progress);
 
-// The first output line: the outcome, in the user's language.
+// The first output line: the outcome, in Portuguese from start to end. The usual local file
+// errors (not found, permission denied, a folder, a read error) are told in Portuguese; any
+// other error keeps the system's or the server's own text after the Portuguese.
 std::string outcomeLine(const PutResult& result, const std::string& host,
                         const std::string& localPath);
 

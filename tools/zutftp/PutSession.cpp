@@ -15,6 +15,14 @@ Options offeredOptions(const OptionOffer& offer) {
     return o;
 }
 
+// A probe goes out no sooner than this after its window, however short the round trip.
+constexpr Clock::duration kMinimumProbeWait = std::chrono::milliseconds(2);
+
+RttEstimator::Limits limitsOf(const SessionOptions& o) {
+    const Clock::duration initial = std::max(o.timeout, std::chrono::milliseconds(1));
+    return {initial, std::min<Clock::duration>(o.minimumTimeout, initial), initial};
+}
+
 }  // namespace
 
 PutSession::PutSession(Endpoint server, std::string remoteName, std::istream& source,
@@ -22,7 +30,8 @@ PutSession::PutSession(Endpoint server, std::string remoteName, std::istream& so
     : m_server(std::move(server)),
       m_remoteName(std::move(remoteName)),
       m_source(source),
-      m_options(options) {
+      m_options(std::move(options)),
+      m_rtt(limitsOf(m_options)) {
     if (m_options.blockSize == 0) m_options.blockSize = kDefaultBlockSize;
     if (auto& offer = m_options.offer) {
         offer->blockSize = std::clamp<std::size_t>(offer->blockSize, kMinBlockSize, kMaxBlockSize);
@@ -35,7 +44,29 @@ Reaction PutSession::start() {
     m_request = makeWriteRequest(m_remoteName, "octet",
                                  m_offering ? offeredOptions(*m_options.offer) : Options{});
     m_requesting = true;
-    return {{{m_request, m_server}}, {}, true};
+    m_requestCopies = 0;
+    progressed();
+    return sendRequest();
+}
+
+Reaction PutSession::sendRequest() {
+    m_requestSentAt = m_options.now();
+    ++m_requestCopies;
+    return timerStarted({{{m_request, m_server}}, {}, true});
+}
+
+// Every new or resent window or request starts the time-out again.
+Reaction PutSession::timerStarted(Reaction r) {
+    m_timerStart = m_options.now();
+    m_probeAt.reset();
+    return r;
+}
+
+// A new acknowledgement (or the answer to the request): the count of time-outs in a row and
+// the silence start again.
+void PutSession::progressed() {
+    m_retries = 0;
+    m_lastProgress = m_options.now();
 }
 
 Reaction PutSession::onDatagram(const Endpoint& from, std::span<const uint8_t> bytes) {
@@ -115,11 +146,13 @@ bool PutSession::acceptOack(const Options& granted) {
 }
 
 Reaction PutSession::beginTransfer(std::size_t blockSize, std::size_t windowSize) {
+    // The answer to a request sent once is the first round trip measured.
+    if (m_requestCopies == 1) m_rtt.sample(m_options.now() - m_requestSentAt);
     m_requesting = false;
     m_request.clear();
     m_blockSize = blockSize;
     m_windowSize = windowSize;
-    m_retries = 0;
+    progressed();
     return sendWindow();
 }
 
@@ -145,15 +178,23 @@ Reaction PutSession::onAck(uint16_t block) {
     if (ahead == 0) return onRepeatedAck();
     if (ahead > m_sent - m_acked) return {};  // older than the window, or never sent: stale
 
+    const Block& named = m_unacked[ahead - 1];
+    // The receiver answers the last block of a window at once; an ACK inside the window may
+    // have waited for its timer, so only the former measures the round trip.
+    const auto now = m_options.now();
+    if (m_acked + ahead == m_sent && named.copies == 1) m_rtt.sample(now - named.sentAt);
+    // A block that went out twice may be acknowledged twice: that second ACK is no news.
+    m_repeatOwed = named.copies > 1;
     for (uint16_t i = 0; i < ahead; ++i) {
-        m_bytesAcked += m_unacked.front().size();
+        m_bytesAcked += m_unacked.front().payload.size();
         m_unacked.pop_front();
     }
     m_acked += ahead;
-    m_retries = 0;
+    progressed();
     m_resentForRepeat = false;
     if (m_lastBlockRead && m_unacked.empty()) {
         m_state = SessionState::Succeeded;
+        m_probeAt.reset();
         return {};
     }
     // A whole window acknowledged goes on with the next; part of one resends from the gap.
@@ -161,7 +202,16 @@ Reaction PutSession::onAck(uint16_t block) {
 }
 
 Reaction PutSession::onRepeatedAck() {
-    if (m_windowSize <= 1 || m_resentForRepeat || m_sent == m_acked) return {};
+    if (m_windowSize <= 1 || m_sent == m_acked) return {};
+    if (m_repeatOwed) {
+        m_repeatOwed = false;  // the answer to the copy we sent
+        return {};
+    }
+    if (m_resentForRepeat) return {};
+    // The receiver can tell of a gap in this window only after this window reached it: an
+    // earlier repeat is a copy of the ACK that started the window.
+    const auto sinceWindow = m_options.now() - m_windowSentAt;
+    if (const auto srtt = m_rtt.smoothed(); srtt && sinceWindow < *srtt / 2) return {};
     m_resentForRepeat = true;
     ++m_resends;
     return sendWindow();
@@ -171,20 +221,49 @@ Reaction PutSession::sendWindow() {
     if (!readUpTo(m_windowSize))
         return fail(Failure::LocalRead, makeError(kNotDefined, "Local read error"));
     Reaction r;
+    const auto now = m_options.now();
     const std::size_t count = std::min(m_windowSize, m_unacked.size());
     for (std::size_t i = 0; i < count; ++i) {
         const auto block = static_cast<uint16_t>(m_acked + 1 + i);  // wraps from 65535 to 0
-        r.send.push_back({makeData(block, m_unacked[i]), peer()});
+        Block& b = m_unacked[i];
+        r.send.push_back({makeData(block, b.payload), peer()});
+        b.sentAt = now;
+        ++b.copies;
     }
     m_sent = m_acked + count;
+    m_windowSentAt = now;
     r.restartTimer = true;
+    r = timerStarted(std::move(r));
+    // A tail-loss probe, when a window has more than one block in flight and the round trip is
+    // known; later than the time-out it would be no use.
+    if (count > 1) {
+        if (const auto srtt = m_rtt.smoothed()) {
+            const auto wait = std::max(2 * *srtt, kMinimumProbeWait);
+            if (wait < m_rtt.timeout()) m_probeAt = now + wait;
+        }
+    }
     return r;
+}
+
+// The last block in flight once more: the receiver either lacked it (and now acknowledges the
+// window) or has it and repeats the ACK that was lost. Not a time-out: no back-off, no count.
+Reaction PutSession::probe() {
+    m_probeAt.reset();
+    if (m_sent == m_acked) return {};
+    Block& last = m_unacked[m_sent - m_acked - 1];
+    last.sentAt = m_options.now();
+    ++last.copies;
+    ++m_probes;
+    ++m_resends;
+    return {{{makeData(static_cast<uint16_t>(m_sent), last.payload), peer()}}, {}, false};
 }
 
 // Reads blocks ahead until the window is full or the short block that ends the file is in.
 bool PutSession::readUpTo(std::size_t blocks) {
     while (!m_lastBlockRead && m_unacked.size() < blocks) {
-        Bytes chunk(m_blockSize);
+        Block block;
+        Bytes& chunk = block.payload;
+        chunk.resize(m_blockSize);
         try {
             m_source.read(reinterpret_cast<char*>(chunk.data()),
                           static_cast<std::streamsize>(chunk.size()));
@@ -194,18 +273,37 @@ bool PutSession::readUpTo(std::size_t blocks) {
         if (m_source.bad()) return false;
         chunk.resize(static_cast<std::size_t>(m_source.gcount()));
         m_lastBlockRead = chunk.size() < m_blockSize;
-        m_unacked.push_back(std::move(chunk));
+        m_unacked.push_back(std::move(block));
     }
     return true;
 }
 
+std::optional<Clock::time_point> PutSession::deadline() const {
+    if (m_state != SessionState::Running) return std::nullopt;
+    const auto at = timeoutAt();
+    return m_probeAt ? std::min(at, *m_probeAt) : at;
+}
+
+Reaction PutSession::onTimer() {
+    if (m_state != SessionState::Running) return {};
+    const auto now = m_options.now();
+    if (m_probeAt && now >= *m_probeAt && now < timeoutAt()) return probe();
+    if (now >= timeoutAt()) return onTimeout();
+    return {};
+}
+
 Reaction PutSession::onTimeout() {
     if (m_state != SessionState::Running) return {};
-    if (m_retries >= m_options.maxRetries)
+    // Giving up takes both: the resends, and the silence fixed waits would have taken.
+    const auto silence = m_options.now() - m_lastProgress;
+    if (m_retries >= m_options.maxRetries &&
+        silence >= (m_options.maxRetries + 1) * m_rtt.limits().initial)
         return fail(m_tid ? Failure::Stalled : Failure::NoAnswer);
     ++m_retries;
     ++m_resends;
-    if (m_requesting) return {{{m_request, m_server}}, {}, true};
+    ++m_timeouts;
+    m_rtt.backOff();
+    if (m_requesting) return sendRequest();
     return sendWindow();
 }
 
@@ -215,11 +313,13 @@ Reaction PutSession::fallBack(std::optional<Datagram> tellServer) {
     m_fellBack = true;
     m_offering = false;
     m_tid.reset();
-    m_retries = 0;
+    progressed();
     m_request = makeWriteRequest(m_remoteName);
+    m_requestSentAt = m_options.now();
+    m_requestCopies = 1;
     r.sendFromNewPort.push_back({m_request, m_server});
     r.restartTimer = true;
-    return r;
+    return timerStarted(std::move(r));
 }
 
 Reaction PutSession::fail(Failure why, std::optional<Bytes> tellServer) {
@@ -228,6 +328,7 @@ Reaction PutSession::fail(Failure why, std::optional<Bytes> tellServer) {
     m_requesting = false;
     m_request.clear();
     m_unacked.clear();
+    m_probeAt.reset();
     if (tellServer && m_tid) return {{{std::move(*tellServer), *m_tid}}, {}, false};
     return {};
 }

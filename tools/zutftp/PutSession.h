@@ -1,15 +1,18 @@
 #pragma once
 
 #include <asio/ip/udp.hpp>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "tools/zutftp/RttEstimator.h"
 #include "tools/zutftp/TftpPacket.h"
 
 namespace zu::tftp {
@@ -28,10 +31,22 @@ struct OptionOffer {
     std::optional<uint64_t> transferSize;  // RFC 2349: the file's size, when known
 };
 
+using Clock = std::chrono::steady_clock;
+
+// The wait for an answer never goes below this, however short the measured round trip: a PC
+// busy with other work wakes up late now and then, and a resend that early only adds traffic.
+inline constexpr std::chrono::milliseconds kMinimumTimeout{30};
+
 struct SessionOptions {
     std::size_t blockSize = 512;  // without options (RFC 1350); smaller only in tests (rollover)
     int maxRetries = 5;           // resends without progress before giving up
     std::optional<OptionOffer> offer;  // none: a plain RFC 1350 request
+    // The wait for an answer until a round trip is measured, and the most a wait grows to by
+    // back-off. Giving up takes maxRetries resends without progress and a silence of at least
+    // (maxRetries + 1) times this, as long as fixed waits of this length would take.
+    std::chrono::milliseconds timeout{1000};
+    std::chrono::milliseconds minimumTimeout = kMinimumTimeout;
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };  // tests inject one
 };
 
 enum class SessionState { Running, Succeeded, Failed };
@@ -47,9 +62,10 @@ enum class Failure {
 
 // What the caller must do after an event: send `send` from the current local port; then, when
 // `sendFromNewPort` is not empty, open a new local port (a new transfer ID, so that late
-// packets of the abandoned transfer never reach the new one) and send those from it. The
-// retransmission timer restarts only when a new or resent packet went out, so duplicates and
-// stray packets cannot keep a dead transfer alive.
+// packets of the abandoned transfer never reach the new one) and send those from it.
+// `restartTimer` tells that the retransmission timer started again (the session keeps it: see
+// deadline()); it restarts only when a new or resent window or request went out, so duplicates
+// and stray packets cannot keep a dead transfer alive.
 struct Reaction {
     std::vector<Datagram> send;
     std::vector<Datagram> sendFromNewPort;
@@ -65,11 +81,25 @@ struct Reaction {
 // with ERROR 8), leads to one new request without options from a new port.
 //
 // Blocks go out a window at a time (one block without a windowsize). An ACK moves the window
-// to the block after it; a time-out resends the window from the block after the last one
-// acknowledged. With a window of more than one block, a repeated ACK (the receiver saw a gap)
-// resends the window once; further repeats of it wait for the time-out, so duplicated ACKs
-// cannot multiply the traffic (no Sorcerer's Apprentice). With one block, only a time-out
-// resends. Giving up comes only after maxRetries time-outs in a row without progress.
+// to the block after it; an ACK inside the window (the receiver saw a gap, RFC 7440) resends
+// from the block after it at once. A time-out resends the window from the block after the last
+// one acknowledged.
+//
+// The time-out follows the measured round trip (RttEstimator): a sample from each answer to a
+// request or window sent once (Karn's rule), taken only from an answer to the last block sent,
+// which the receiver sends at once; the wait doubles on consecutive time-outs. Giving up comes
+// only after maxRetries time-outs in a row without progress and a silence as long as fixed
+// time-outs of `timeout` would take.
+//
+// A loss inside a window costs about one round trip: a lost DATA block shows as an ACK inside
+// the window; a lost last block or a lost ACK is found by a probe, the last block sent once
+// more two smoothed round trips after the window (a tail-loss probe), which the receiver
+// answers with the ACK it owes. With a window of more than one block, a repeated ACK of the
+// block before the window is the receiver's word that the window's first block is missing and
+// resends the window, once per progress, and only when it comes late enough to be an answer to
+// this window: a copy of the ACK that started the window, or the answer to a block we sent
+// twice, is dropped, so duplicated ACKs never multiply the traffic (no Sorcerer's Apprentice).
+// With one block, only a time-out resends.
 //
 // The first answer from the server's address fixes the transfer ID (the server's port); later
 // packets from any other source get ERROR 5 and are otherwise ignored. Block numbers wrap
@@ -81,6 +111,11 @@ public:
 
     Reaction start();
     Reaction onDatagram(const Endpoint& from, std::span<const uint8_t> bytes);
+    // When onTimer() is due next: a probe or the time-out; nothing once the session ended.
+    std::optional<Clock::time_point> deadline() const;
+    // Does what is due by now: a probe, or the time-out.
+    Reaction onTimer();
+    // The time-out ran out: resend, or give up.
     Reaction onTimeout();
 
     SessionState state() const { return m_state; }
@@ -88,7 +123,12 @@ public:
     uint16_t serverErrorCode() const { return m_serverErrorCode; }
     const std::string& serverErrorText() const { return m_serverErrorText; }
     uint64_t bytesAcknowledged() const { return m_bytesAcked; }
-    uint64_t resends() const { return m_resends; }
+    uint64_t resends() const { return m_resends; }  // windows, blocks and requests sent again
+    uint64_t timeouts() const { return m_timeouts; }
+    uint64_t probes() const { return m_probes; }
+    // Time-outs in a row without progress.
+    int retries() const { return m_retries; }
+    const RttEstimator& roundTrip() const { return m_rtt; }
     std::optional<Endpoint> transferPeer() const { return m_tid; }
 
     // Known once the server answered the request; 0 before.
@@ -104,14 +144,26 @@ private:
     Reaction onTransferPacket(const Packet& packet);
     Reaction onAck(uint16_t block);
     Reaction onRepeatedAck();
+    Reaction probe();
     bool acceptOack(const Options& granted);
     Reaction refuseOack(const Endpoint& from);
     Reaction beginTransfer(std::size_t blockSize, std::size_t windowSize);
     Reaction sendWindow();
     Reaction fallBack(std::optional<Datagram> tellServer);
     Reaction fail(Failure why, std::optional<Bytes> tellServer = std::nullopt);
+    Reaction sendRequest();
+    Reaction timerStarted(Reaction r);
+    void progressed();
     bool readUpTo(std::size_t blocks);
     Endpoint peer() const { return m_tid ? *m_tid : m_server; }
+    Clock::time_point timeoutAt() const { return m_timerStart + m_rtt.timeout(); }
+
+    // A block read from the file and not acknowledged yet.
+    struct Block {
+        Bytes payload;
+        Clock::time_point sentAt{};  // its last copy
+        int copies = 0;              // sent so far
+    };
 
     Endpoint m_server;
     std::string m_remoteName;
@@ -128,19 +180,29 @@ private:
     bool m_fellBack = false;
     bool m_granted = false;
     Bytes m_request;
+    Clock::time_point m_requestSentAt{};
+    int m_requestCopies = 0;
     std::optional<Endpoint> m_tid;  // the server's transfer port, once it answered
 
     std::size_t m_blockSize = 0;
     std::size_t m_windowSize = 0;
     uint64_t m_acked = 0;            // blocks acknowledged (block numbers are this, mod 65536)
-    std::deque<Bytes> m_unacked;     // payloads of blocks m_acked + 1 on, read but not acknowledged
+    std::deque<Block> m_unacked;     // blocks m_acked + 1 on, read but not acknowledged
     uint64_t m_sent = 0;             // highest block sent
     bool m_lastBlockRead = false;    // the short block that ends the file is in m_unacked
-    bool m_resentForRepeat = false;  // a repeated ACK already resent this window
+    bool m_resentForRepeat = false;  // a repeated ACK already resent since the last progress
+    bool m_repeatOwed = false;       // the last ACK named a block sent twice: one more may come
+    Clock::time_point m_windowSentAt{};
 
+    RttEstimator m_rtt;
+    Clock::time_point m_timerStart{};
+    std::optional<Clock::time_point> m_probeAt;
+    Clock::time_point m_lastProgress{};
     int m_retries = 0;
     uint64_t m_bytesAcked = 0;
     uint64_t m_resends = 0;
+    uint64_t m_timeouts = 0;
+    uint64_t m_probes = 0;
 };
 
 }  // namespace zu::tftp

@@ -1,0 +1,47 @@
+#pragma once
+
+// zutftp's session and the emulator's write server over a simulated link: a fixed one-way delay,
+// and losses and doubles chosen per datagram in each direction. One clock serves both ends and
+// moves from event to event, so a run is exact and instant: the time a transfer took is the
+// simulated time, and what each loss cost can be told to the microsecond.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "emulator/TftpWriteServer.h"
+#include "tools/zutftp/PutSession.h"
+
+namespace zu::test {
+
+struct LinkScript {
+    std::chrono::microseconds oneWay{2500};
+    // Whether a datagram is lost on its way; `copy` counts the earlier datagrams of the same
+    // kind and number in that direction (DATA by block towards the server, ACK by block back).
+    std::function<bool(const tftp::Packet& p, int copy)> loseUp = [](const tftp::Packet&, int) {
+        return false;
+    };
+    std::function<bool(const tftp::Packet& p, int copy)> loseDown = [](const tftp::Packet&, int) {
+        return false;
+    };
+    bool doubleDown = false;  // every datagram towards the client arrives twice
+};
+
+struct SimulatedRun {
+    tftp::SessionState state = tftp::SessionState::Running;
+    std::string stored;                    // what the server kept
+    std::chrono::microseconds elapsed{0};  // from the request to the session's end
+    uint64_t timeouts = 0, probes = 0, resends = 0;
+    std::map<uint16_t, int> dataCopies;  // DATA packets the client sent, per block number
+    int mostCopies() const;
+};
+
+// Uploads `file` with the session options (the clock is the simulation's) to a write server with
+// the settings, over the scripted link; gives up after `limit` of simulated time.
+SimulatedRun simulateUpload(const std::string& file, tftp::SessionOptions session,
+                            emu::tftp::ServerSettings server, const LinkScript& link,
+                            std::chrono::seconds limit = std::chrono::seconds(60));
+
+}  // namespace zu::test
