@@ -75,9 +75,9 @@ QString FirmwareTab::ownFolder() {
 }
 
 QString FirmwareTab::resultFolder() {
-    const QString current = QDir::currentPath();
+    QString current = QDir::currentPath();
     if (canCreateFilesIn(current)) return current;
-    const QString own = ownFolder();
+    QString own = ownFolder();
     if (QDir().mkpath(own) && canCreateFilesIn(own)) return own;
     return current;  // neither: the start fails there, as it would have
 }
