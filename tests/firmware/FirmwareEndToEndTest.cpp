@@ -11,9 +11,9 @@
 #include "core/Housekeeping.h"
 #include "emulator/TftpUdpServer.h"
 #include "tests/firmware/FirmwareTestUtil.h"
+#include "tests/runner/QtTestMain.h"
 #include "tests/zutftp/TempDir.h"
 #ifndef Q_OS_WIN
-#include "tests/runner/QtTestMain.h"
 #include "tests/zutftp/TftpdServer.h"
 #endif
 
