@@ -34,7 +34,7 @@ Rule ackOf(uint16_t block) {
         return p.opcode == Opcode::Ack && p.block == block && copy == 0;
     };
 }
-Rule both(Rule a, Rule b) {
+Rule both(const Rule& a, const Rule& b) {
     return [=](const Packet& p, int copy) { return a(p, copy) || b(p, copy); };
 }
 Rule oack() {
