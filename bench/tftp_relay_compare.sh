@@ -289,9 +289,11 @@ if echo "$SECTIONS" | grep -qw loss; then
         done
     done
     PIDS="$PIDS $BACKGROUND"
-    for row in emu hpa emu-lockstep; do
-        for loss in 0 $LOSSES; do
-            for seed in $SEEDS; do
+    # One seed at a time through every row and loss, so that a change in the machine's load
+    # falls on all of them alike rather than on one row.
+    for seed in $SEEDS; do
+        for row in emu hpa emu-lockstep; do
+            for loss in 0 $LOSSES; do
                 lossy_run "$RESULTS" "$row" "$WORK/loss.bin" "$loss" "$loss" "$seed"
             done
         done
@@ -319,9 +321,9 @@ if echo "$SECTIONS" | grep -qw issue; then
         done
     done
     PIDS="$PIDS $BACKGROUND"
-    for row in emu-none emu; do
-        for loss in 0 2; do
-            for seed in $SEEDS; do
+    for seed in $SEEDS; do
+        for row in emu-none emu; do
+            for loss in 0 2; do
                 lossy_run "$RESULTS" "$row" "$WORK/issue.bin" "$loss" 0 "$seed"
             done
         done

@@ -37,7 +37,13 @@ std::optional<Clock::time_point> TftpWriteServer::deadline() const {
     return m_deadline;
 }
 
-void TftpWriteServer::armTimer(Clock::time_point now) { m_deadline = now + m_rtt.timeout(); }
+// The next resend after the measured wait; once the resends are used up, only the end of the
+// client's time to speak.
+void TftpWriteServer::armTimer(Clock::time_point now) {
+    const auto giveUp = m_lastProgress + m_settings.giveUpAfter;
+    m_deadline =
+        m_resends >= m_settings.maxResends ? giveUp : std::min(now + m_rtt.timeout(), giveUp);
+}
 
 Outgoing TftpWriteServer::toClient(Bytes datagram, Via via) const {
     return Outgoing{via, m_client, std::move(datagram)};
@@ -258,10 +264,12 @@ std::vector<Outgoing> TftpWriteServer::onTimer(Clock::time_point now) {
         m_phase = Phase::Idle;
         return {};
     }
-    // Giving up takes both the resends and the silence that fixed waits would have taken.
-    if (m_resends >= m_settings.maxResends &&
-        now - m_lastProgress >= (m_settings.maxResends + 1) * m_settings.resendAfter)
+    if (now - m_lastProgress >= m_settings.giveUpAfter)
         return {fail(kNotDefined, "Timed out: the client went silent")};
+    if (m_resends >= m_settings.maxResends) {
+        armTimer(now);
+        return {};
+    }
     ++m_resends;
     m_rtt.backOff();
     // Before the first block the answer to the request; later an ACK of the last block

@@ -39,9 +39,13 @@ struct ServerSettings {
     std::chrono::milliseconds resendAfter{1000};
     // A little longer than zutftp's own minimum, so that its resend usually comes first.
     std::chrono::milliseconds minimumResendAfter{50};
-    // Then the transfer is given up, once the client was also silent for as long as that many
-    // waits of resendAfter would take.
+    // The last answer goes again at most this many times in a row, then the server stays
+    // quiet: a client that restarts its own wait on every answer it hears (tftp-hpa does) sends
+    // again only when the answers stop.
     int maxResends = 5;
+    // The transfer is given up when the client has been silent this long: long enough for a
+    // client with fixed waits of 5 s (tftp-hpa) to lose the same block three times in a row.
+    std::chrono::milliseconds giveUpAfter{25000};
     // Keeps a complete image; returns an empty text, or why it could not be kept (the
     // client then gets an error instead of the last acknowledgement).
     std::function<std::string(Bytes image)> store;

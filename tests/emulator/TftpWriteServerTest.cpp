@@ -285,8 +285,9 @@ TEST_F(WriteServer, SilenceGetsTheLastAnswerAgainThenTheTransferIsGivenUp) {
 }
 
 // The wait before the last answer goes again follows the client's round trip as the server
-// sees it (from an answer sent once to the block that follows it), from its floor up; it
-// doubles on each resend, and giving up still takes the silence of the fixed waits.
+// sees it (from an answer sent once to the block that follows it), from its floor up, and
+// doubles on each resend. After five resends the server stays quiet (a client that restarts its
+// wait on every answer it hears sends again only then) and gives up after 25 s of silence.
 TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
     struct Case {
         const char* what;
@@ -294,11 +295,10 @@ TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
         std::vector<std::chrono::milliseconds> waits;  // before each resend of ACK 2, in a row
     };
     const Case cases[] = {
-        // 5 ms measured: the floor (50 ms), doubling up to the starting 1 s, until six
-        // seconds of silence have passed.
-        {"a fast client", 5ms, {50ms, 100ms, 200ms, 400ms, 800ms, 1000ms, 1000ms, 1000ms, 1000ms}},
-        // 300 ms measured twice: 300 + 4 * 112.5 = 750 ms, then 1 s.
-        {"a slow client", 300ms, {750ms, 1000ms, 1000ms, 1000ms, 1000ms, 1000ms}},
+        // 5 ms measured: the floor (50 ms), doubling.
+        {"a fast client", 5ms, {50ms, 100ms, 200ms, 400ms, 800ms}},
+        // 300 ms measured twice: 300 + 4 * 112.5 = 750 ms, then up to the starting 1 s.
+        {"a slow client", 300ms, {750ms, 1000ms, 1000ms, 1000ms, 1000ms}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,12 +318,40 @@ TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
             EXPECT_EQ(r.opcode, kAck);
             EXPECT_EQ(r.number, 2);
         }
-        // At least five resends and six seconds of silence: given up.
+        // Quiet now, until the client has been silent for 25 s.
+        ASSERT_TRUE(server->deadline());
+        EXPECT_EQ(*server->deadline(), lastHeard + 25s);
+        EXPECT_TRUE(server->onTimer(*server->deadline() - 1ms).empty());
         now = *server->deadline();
-        EXPECT_GE(now - lastHeard, 6s);
         EXPECT_EQ(only(server->onTimer(now)).opcode, kError);
         EXPECT_EQ(server->status().phase, TransferStatus::Phase::Failed);
     }
+}
+
+// A client that resends only after long fixed waits, restarting them on every answer it hears,
+// still gets its block through: the server's answers stop after a few, and its patience is
+// longer than three such waits.
+TEST_F(WriteServer, AClientWithLongFixedWaitsIsWaitedFor) {
+    start();
+    only(toListen(wrq()), Via::NewTransfer);
+    now += 5ms;
+    EXPECT_EQ(only(fromClient(data(1, Bytes(512, 1)))).number, 1);
+    // Block 2 is lost. The server answers the silence five times, then stays quiet.
+    for (int i = 0; i < 5; ++i) {
+        now = *server->deadline();
+        EXPECT_EQ(only(server->onTimer(now)).number, 1);
+    }
+    const auto heard = now;
+    EXPECT_LT(heard - (Clock::time_point{} + 1h), 2s);
+    EXPECT_GT(*server->deadline() - heard, 20s);
+    // The client sends block 2 again 5 s after the last answer it heard and every 5 s after
+    // that: three copies are lost, the fourth arrives.
+    now = heard + 4 * 5s;
+    EXPECT_TRUE(server->onTimer(now).empty());
+    EXPECT_TRUE(server->transferRunning());
+    EXPECT_EQ(only(fromClient(data(2, Bytes(512, 2)))).number, 2);
+    EXPECT_EQ(only(fromClient(data(3, {}))).number, 3);
+    EXPECT_EQ(server->status().phase, TransferStatus::Phase::Done);
 }
 
 // A client that did not hear an answer sends again: the window's last block once more (a probe),
