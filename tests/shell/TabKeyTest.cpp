@@ -1,7 +1,7 @@
 // The keyboard user's way round the window: Tab and Shift+Tab pressed on the window, as a key
 // from the keyboard arrives, from the first control of each tab. The focus visits every control
-// of the tab in the specified order, then "&Fechar" and the tabs, and comes back round; no
-// text changes on the way (a memo that took the Tab would type it into itself).
+// of the tab in its tab order, then "&Fechar" and the tabs, and comes back round; no text
+// changes on the way (a memo that took the Tab would type it into itself).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
