@@ -127,14 +127,12 @@ private slots:
         QCOMPARE(f.tc.estado.EstadoUpgrade, 1);
     }
 
+#ifndef Q_OS_WIN
     // Started from a folder where no file can be made (on Windows, the installation folder
     // under Program Files), the upload and its check use the user's own folder instead.
+    // Windows keeps a process's working folder from being removed: there the setup check
+    // covers this, as a standard user under Wine (tools/windows/unprivileged-firmware-check.sh).
     void outputGoesToTheUsersOwnFolderWhenTheWorkingFolderCannotBeWritten() {
-#ifdef Q_OS_WIN
-        QSKIP(
-            "Windows keeps a process's working folder from being removed; the installed-tool "
-            "check under Wine covers this as an unprivileged user");
-#else
         FirmwareFixture f;
         QTemporaryDir userData;
         const ScopedDataHome dataHome(userData.path());
@@ -163,8 +161,8 @@ private slots:
                  (QStringList{FirmwareTab::kConfirmMessage,
                               QStringLiteral("Enviado com sucesso: 3 bytes em 0.01 s")}));
         QVERIFY(QFileInfo::exists(QDir(own).filePath("said.txt")));
-#endif
     }
+#endif
 
     void resultIsDueAtTheTwentySecondTickAndASecondPressRestartsTheCount() {
         FirmwareFixture f;
