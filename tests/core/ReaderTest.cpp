@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "core/ConfigRequest.h"
 #include "core/EstadoGeral.h"
@@ -26,6 +34,48 @@ std::string bytesOf(size_t n, char fill) { return std::string(n, fill); }
 // The fake link, counting the threads other than the test's own that poll it: each is counted
 // on its first ZuGetStr and again when it has ended, so a test can tell that the reply reader
 // is gone rather than merely quiet for a while.
+#ifdef _WIN32
+// MinGW runs the destructors of thread_local objects in an order of its own at thread exit,
+// sometimes after join() has returned; the thread's own handle is signalled only once it has
+// ended.
+class ReaderThreadsLink final : public test::ForwardingLink {
+public:
+    explicit ReaderThreadsLink(FakeLink& link) : ForwardingLink(link) {}
+    ~ReaderThreadsLink() override {
+        for (const auto& [id, handle] : m_threads) CloseHandle(handle);
+    }
+
+    int started() const {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<int>(m_threads.size());
+    }
+    int ended() const {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<int>(std::ranges::count_if(m_threads, [](const auto& t) {
+            return WaitForSingleObject(t.second, 0) == WAIT_OBJECT_0;
+        }));
+    }
+
+    std::string ZuGetStr(uint8_t t) override {
+        const auto self = std::this_thread::get_id();
+        if (self != m_testThread) {
+            const std::lock_guard lock(m_mutex);
+            if (!std::ranges::any_of(m_threads, [&](const auto& x) { return x.first == self; })) {
+                HANDLE handle = nullptr;
+                DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                                &handle, SYNCHRONIZE, FALSE, 0);
+                m_threads.emplace_back(self, handle);
+            }
+        }
+        return m_link.ZuGetStr(t);
+    }
+
+private:
+    const std::thread::id m_testThread = std::this_thread::get_id();
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::thread::id, HANDLE>> m_threads;
+};
+#else
 class ReaderThreadsLink final : public test::ForwardingLink {
 public:
     explicit ReaderThreadsLink(FakeLink& link) : ForwardingLink(link) {}
@@ -58,6 +108,7 @@ private:
     const std::thread::id m_testThread = std::this_thread::get_id();
     std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
 };
+#endif
 
 class ReaderTest : public ::testing::Test {
 protected:

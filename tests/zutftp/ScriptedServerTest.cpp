@@ -183,9 +183,13 @@ TEST_F(ScriptedServerTest, LossesAreRepairedAndNoBlockGoesOutOftenerThanItsCap) 
             most = std::max(most, copies);
             total += static_cast<std::size_t>(copies);
         }
-        EXPECT_LE(most, c.maxCopiesOfABlock);
+        // Each time-out sends its window once more, rightly: on a busy machine (or under Wine)
+        // the server's thread may answer later than the client's shortest wait. The cap is on
+        // what the recovery itself sends.
+        const auto timedOut = static_cast<int>(r.timeouts);
+        EXPECT_LE(most, c.maxCopiesOfABlock + timedOut) << timedOut << " time-outs";
         if (c.maxPackets != 0) {
-            EXPECT_LE(total, c.maxPackets);
+            EXPECT_LE(total, c.maxPackets + r.timeouts * c.window) << timedOut << " time-outs";
         }
     }
 }

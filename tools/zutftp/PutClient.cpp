@@ -119,6 +119,7 @@ PutResult fromSession(const PutSession& session) {
     r.windowSize = session.windowSize();
     r.optionsGranted = session.optionsGranted();
     r.fellBack = session.fellBack();
+    r.timeouts = session.timeouts();
     if (session.state() == SessionState::Succeeded) return r;
     r.kind = PutResult::Kind::Transfer;
     r.failure = session.failure();

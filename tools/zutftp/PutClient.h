@@ -43,6 +43,7 @@ struct PutResult {
     std::size_t windowSize = 0;  // as agreed with the server; 0 when it never answered
     bool optionsGranted = false;  // the server answered the options with an OACK
     bool fellBack = false;        // options refused: sent again as a plain RFC 1350 request
+    uint64_t timeouts = 0;        // waits for an answer that ran out (each resent a window)
     std::chrono::duration<double> elapsed{0};
 };
 
