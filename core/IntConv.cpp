@@ -3,7 +3,6 @@
 #include "core/UserError.h"
 
 namespace zu {
-namespace {
 
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
@@ -12,8 +11,6 @@ int hexDigit(QChar c) {
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 // Hand-written on purpose: toInt and strtol accept other forms (tabs, trailing blanks,
 // octal, "0x" only in some bases) and do not give the two's-complement reading of

@@ -11,6 +11,9 @@ namespace zu {
 // decimal otherwise, nothing after the last digit.
 std::optional<int32_t> tryStrToInt(const QString& text);
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int hexDigit(QChar c);
+
 // As tryStrToInt, but a failure throws UserError "'<text>' is not a valid integer value".
 int32_t StrToInt(const QString& text);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/ConfigScreen.h"
+#include "core/IntConv.h"
 #include "core/UserError.h"
 #include "protocol/TerminalContract.h"
 #include "zuconf/ShownFields.h"
@@ -20,14 +21,6 @@ bool isText(const ShownField& f) { return f.controls.front()->field->kind == Fie
 
 UserError lineError(int line, const QString& text) {
     return UserError(QStringLiteral("linha %1: %2").arg(line).arg(text));
-}
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
 }
 
 struct Header {
