@@ -151,7 +151,7 @@ void ConfigTab::loadReply() {
 
     EstadoGeral& estado = m_ctx.estado;
     estado.BufResposta.copyTo(estado.ConfigAtual);
-    estado.BufResposta.empty();
+    estado.BufResposta.clear();
 }
 
 void ConfigTab::Button3Click() {

@@ -16,7 +16,7 @@ std::string bytesOf(int n, char fill) { return std::string(static_cast<size_t>(n
 
 // ---- record operations ----
 
-TEST(RegConfig, AppendStopsAt255AndEmptyKeepsTheBytes) {
+TEST(RegConfig, AppendStopsAt255AndClearKeepsTheBytes) {
     RegConfig r;
     r.append(bytesOf(200, 'a'));
     r.append(std::string("\0bc", 3) + bytesOf(100, 'z'));
@@ -28,7 +28,7 @@ TEST(RegConfig, AppendStopsAt255AndEmptyKeepsTheBytes) {
     r.append("more");  // full: dropped
     EXPECT_EQ(r.count(), 255);
 
-    r.empty();
+    r.clear();
     EXPECT_EQ(r.count(), 0);
     EXPECT_EQ(r.byteAt(202), 'b');  // past the count the area keeps what it held
     r.append("XY");
