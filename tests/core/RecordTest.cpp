@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ConfigFields.h"
+#include "core/ConfigScreen.h"
 #include "core/FieldCodec.h"
 #include "core/Messages.h"
 #include "core/RegConfig.h"
@@ -200,10 +201,11 @@ TEST(ConfigFields, FiftyControlsInAscendingPositionsCoveringTheRecord) {
     const auto& fields = configFields();
     std::array<int, 256> owner{};
     int previous = 0;
-    for (const auto& f : fields) {
-        EXPECT_GT(f.position, previous) << f.control;
+    for (const ScreenControl* c : fields) {
+        const FieldBinding& f = *c->field;
+        EXPECT_GT(f.position, previous) << c->name;
         previous = f.position;
-        for (int p = f.position; p < f.position + f.width; ++p) ++owner[size_t(p)];
+        for (int p = f.position; p < f.position + f.size; ++p) ++owner[size_t(p)];
     }
     for (int p = 1; p <= 183; ++p) {
         const bool reserved = p >= 16 && p <= 18;
