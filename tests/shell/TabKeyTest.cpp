@@ -135,7 +135,7 @@ private slots:
         ThreeGroups g;
         const QStringList before = g.tabChain();
         QVERIFY_THROWS_EXCEPTION(std::logic_error,
-                                 zu::ui::chainTabOrder(&g.window, {"C", "A", "GBMissing"}));
+                                 zu::ui::chainTabOrder(&g.window, {"B", "A", "GBMissing"}));
         QCOMPARE(g.tabChain(), before);
     }
 
