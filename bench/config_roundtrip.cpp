@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     const std::string record = estado.ConfigAtual.content();
     std::vector<double> loadUs;
     for (int i = 0; i < requests; ++i) {
-        estado.BufResposta.empty();
+        estado.BufResposta.clear();
         estado.BufResposta.append(record);
         const auto start = Clock::now();
         tab->loadReply();

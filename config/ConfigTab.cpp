@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
 #include <string>
 
 #include "core/AppContext.h"
@@ -23,7 +24,7 @@ QFont plainFont() { return ui::msSansSerif(8); }
 QFont captionFont() { return ui::msSansSerif(8, true); }
 
 // One control of the screen table, with the look its kind has on this tab.
-QWidget* makeControl(const ScreenControl& c, QWidget* parent) {
+ScreenControls::Made makeControl(const ScreenControl& c, QWidget* parent) {
     const QString name = QString::fromLatin1(c.name);
     switch (c.kind) {
         case ControlKind::GroupBox:
@@ -50,8 +51,10 @@ QWidget* makeControl(const ScreenControl& c, QWidget* parent) {
             return rg;
         }
     }
-    return nullptr;
+    throw std::logic_error("configuration tab: a control of no known kind");
 }
+
+bool showsItems(FieldKind kind) { return kind == FieldKind::Item || kind == FieldKind::TwoCode; }
 
 }  // namespace
 
@@ -62,69 +65,71 @@ ConfigTab::ConfigTab(QWidget* parent, AppContext& ctx) : QObject(parent), m_ctx(
 void ConfigTab::buildControls(QWidget* page) {
     // Creation order is the tab order; a group box comes before what it holds.
     for (const ScreenControl& c : configScreen()) {
-        QWidget* parent = c.parent ? control(QString::fromLatin1(c.parent)) : page;
-        QWidget* widget = makeControl(c, parent);
-        m_controls.insert(widget->objectName(), widget);
+        QWidget* parent = c.parent ? m_controls.widget(QString::fromLatin1(c.parent)) : page;
+        m_controls.add(QString::fromLatin1(c.name), makeControl(c, parent));
     }
-    control("Edit33")->setEnabled(false);  // the administrator number is never typed here
-    wire(static_cast<QPushButton*>(control("Button2")), &QPushButton::clicked, this, m_ctx.messages,
+    for (const ScreenControl* c : configFields()) {
+        const QString name = QString::fromLatin1(c->name);
+        if (showsItems(c->field->kind))
+            m_fields.push_back({&*c->field, nullptr, m_controls.radioGroup(name)});
+        else
+            m_fields.push_back({&*c->field, m_controls.edit(name), nullptr});
+    }
+    m_keyboard = m_controls.radioGroup("RadioGroup1");
+    m_network = m_controls.radioGroup("RadioGroup4");
+    m_controls.edit("Edit33")->setEnabled(false);  // the administrator number is never typed here
+    wire(m_controls.button("Button2"), &QPushButton::clicked, this, m_ctx.messages,
          [this] { Button2Click(); });
-    wire(static_cast<QPushButton*>(control("Button3")), &QPushButton::clicked, this, m_ctx.messages,
+    wire(m_controls.button("Button3"), &QPushButton::clicked, this, m_ctx.messages,
          [this] { Button3Click(); });
 }
 
-ui::RadioGroup* ConfigTab::radioGroup(const ConfigField& field) const {
-    return static_cast<ui::RadioGroup*>(m_controls.value(QString::fromLatin1(field.control)));
-}
-
-QLineEdit* ConfigTab::edit(const ConfigField& field) const {
-    return static_cast<QLineEdit*>(m_controls.value(QString::fromLatin1(field.control)));
-}
-
-void ConfigTab::readField(const ConfigField& f) {
+void ConfigTab::readField(const FieldControl& control) {
+    const FieldBinding& f = *control.field;
     const RegConfig& record = m_ctx.estado.BufResposta;
     switch (f.kind) {
         case FieldKind::Item:
-            radioGroup(f)->setItemIndex(readItem(record, f.position));
+            control.radioGroup->setItemIndex(readItem(record, f.position));
             break;
         case FieldKind::TwoCode:
-            radioGroup(f)->setItemIndex(readTwoCode(record, f.position, f.firstCode));
+            control.radioGroup->setItemIndex(readTwoCode(record, f.position, f.firstCode));
             break;
         case FieldKind::DecimalByte:
-            edit(f)->setText(readDecimalByte(record, f.position));
+            control.edit->setText(readDecimalByte(record, f.position));
             break;
         case FieldKind::Word16:
-            edit(f)->setText(readWord16(record, f.position));
+            control.edit->setText(readWord16(record, f.position));
             break;
         case FieldKind::HexByte:
-            edit(f)->setText(readHexByte(record, f.position));
+            control.edit->setText(readHexByte(record, f.position));
             break;
         case FieldKind::Text:
-            edit(f)->setText(readText(record, f.position, f.width));
+            control.edit->setText(readText(record, f.position, f.size));
             break;
     }
 }
 
-void ConfigTab::writeField(const ConfigField& f) {
+void ConfigTab::writeField(const FieldControl& control) {
+    const FieldBinding& f = *control.field;
     RegConfig& record = m_ctx.estado.ConfigAtual;
     switch (f.kind) {
         case FieldKind::Item:
-            writeItem(record, f.position, radioGroup(f)->itemIndex());
+            writeItem(record, f.position, control.radioGroup->itemIndex());
             break;
         case FieldKind::TwoCode:
-            writeTwoCode(record, f.position, f.firstCode, radioGroup(f)->itemIndex());
+            writeTwoCode(record, f.position, f.firstCode, control.radioGroup->itemIndex());
             break;
         case FieldKind::DecimalByte:
-            writeDecimalByte(record, f.position, edit(f)->text());
+            writeDecimalByte(record, f.position, control.edit->text());
             break;
         case FieldKind::Word16:
-            writeWord16(record, f.position, edit(f)->text());
+            writeWord16(record, f.position, control.edit->text());
             break;
         case FieldKind::HexByte:
-            writeHexByte(record, f.position, edit(f)->text());
+            writeHexByte(record, f.position, control.edit->text());
             break;
         case FieldKind::Text:
-            writeText(record, f.position, f.width, edit(f)->text());
+            writeText(record, f.position, f.size, control.edit->text());
             break;
     }
 }
@@ -140,22 +145,20 @@ void ConfigTab::Button2Click() {
 }
 
 void ConfigTab::loadReply() {
-    for (const ConfigField& field : configFields()) readField(field);
+    for (const FieldControl& field : m_fields) readField(field);
 
-    const auto* keyboard = static_cast<ui::RadioGroup*>(control("RadioGroup1"));
-    const auto* network = static_cast<ui::RadioGroup*>(control("RadioGroup4"));
     // Hiding only ever adds: what an earlier load hid stays hidden.
     for (const QString& name :
-         hiddenControls(chooseProfile(keyboard->itemIndex(), network->itemIndex())))
-        control(name)->hide();
+         hiddenControls(chooseProfile(m_keyboard->itemIndex(), m_network->itemIndex())))
+        m_controls.widget(name)->hide();
 
     EstadoGeral& estado = m_ctx.estado;
     estado.BufResposta.copyTo(estado.ConfigAtual);
-    estado.BufResposta.empty();
+    estado.BufResposta.clear();
 }
 
 void ConfigTab::Button3Click() {
-    for (const ConfigField& field : configFields()) writeField(field);
+    for (const FieldControl& field : m_fields) writeField(field);
 
     Link& link = m_ctx.link;
     RegConfig& record = m_ctx.estado.ConfigAtual;

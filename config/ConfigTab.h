@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <vector>
 
+#include "config/ScreenControls.h"
 #include "core/ConfigRequest.h"
 
 class QLineEdit;
@@ -13,7 +14,7 @@ class QWidget;
 namespace zu {
 
 struct AppContext;
-struct ConfigField;
+struct FieldBinding;
 namespace ui {
 class RadioGroup;
 }
@@ -40,16 +41,23 @@ public:
     void setReplyBound(std::chrono::milliseconds bound) { m_replyBound = bound; }
 
 private:
-    // A control of the tab by its object name, or nullptr.
-    QWidget* control(const QString& name) const { return m_controls.value(name); }
+    // A control that shows a record field: a radio group for items and two-codes, an edit for
+    // the other kinds.
+    struct FieldControl {
+        const FieldBinding* field = nullptr;
+        QLineEdit* edit = nullptr;
+        ui::RadioGroup* radioGroup = nullptr;
+    };
+
     void buildControls(QWidget* page);
-    ui::RadioGroup* radioGroup(const ConfigField& field) const;
-    QLineEdit* edit(const ConfigField& field) const;
-    void writeField(const ConfigField& field);
-    void readField(const ConfigField& field);
+    void writeField(const FieldControl& control);
+    void readField(const FieldControl& control);
 
     AppContext& m_ctx;
-    QHash<QString, QWidget*> m_controls;
+    ScreenControls m_controls;             // every control, by name: parents, what a profile hides
+    std::vector<FieldControl> m_fields;    // in the order of the load and the save (configFields())
+    ui::RadioGroup* m_keyboard = nullptr;  // RadioGroup1 and RadioGroup4: their items choose the
+    ui::RadioGroup* m_network = nullptr;   // visibility profile
     std::chrono::milliseconds m_replyBound = kDefaultReplyBound;
 };
 

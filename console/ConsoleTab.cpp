@@ -1,8 +1,5 @@
 #include "console/ConsoleTab.h"
 
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -15,25 +12,23 @@
 
 namespace zu {
 
-ConsoleTab::ConsoleTab(QWidget* tabSheet, AppContext& ctx) : QObject(tabSheet) {
-    new LinkPanel(tabSheet, ctx);
-    new KeyPanel(tabSheet, ctx);
+ConsoleTab::ConsoleTab(QWidget* tabSheet, AppContext& ctx)
+    : QObject(tabSheet),
+      m_linkPanel(new LinkPanel(tabSheet, ctx)),
+      m_keyPanel(new KeyPanel(tabSheet, ctx)) {
     new DisplayPanel(tabSheet, ctx);
     new InterfacePanel(tabSheet, ctx);
-    m_vCon = tabSheet->findChild<QLineEdit*>("VCon");
-    m_lbStatus = tabSheet->findChild<QListWidget*>("LBStatus");
-    m_mmTeclas = tabSheet->findChild<QPlainTextEdit*>("MMteclas");
 
     ui::chainTabOrder(tabSheet, {"GBdadosTerm", "GBLeDados", "GBEnviaTxt", "GBbalaca", "GBAciona",
                                  "GBDisplay", "GBCursor", "GBTermConec"});
     // After every panel exists: the filter watches the controls present now.
-    ui::DefaultButton::install(tabSheet, tabSheet->findChild<QPushButton*>("BtIniciar"));
+    ui::DefaultButton::install(tabSheet, m_linkPanel->defaultButton());
 }
 
-QString ConsoleTab::terminalText() const { return m_vCon->text(); }
+QString ConsoleTab::terminalText() const { return m_linkPanel->terminalText(); }
 
-void ConsoleTab::clearTerminalList() { m_lbStatus->clear(); }
+void ConsoleTab::clearTerminalList() { m_linkPanel->clearTerminalList(); }
 
-void ConsoleTab::clearKeyList() { m_mmTeclas->clear(); }
+void ConsoleTab::clearKeyList() { m_keyPanel->clearKeyList(); }
 
 }  // namespace zu

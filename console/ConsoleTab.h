@@ -5,12 +5,12 @@
 
 #include "core/AppContext.h"
 
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
 class QWidget;
 
 namespace zu {
+
+class KeyPanel;
+class LinkPanel;
 
 // Tab 1, "Programa de Teste": builds the console's panels on the tab sheet, makes BtIniciar
 // the tab's default button and sets the tab order. What the other tabs use of it (the
@@ -24,9 +24,8 @@ public:
     void clearKeyList();           // empties MMteclas
 
 private:
-    QLineEdit* m_vCon = nullptr;
-    QListWidget* m_lbStatus = nullptr;
-    QPlainTextEdit* m_mmTeclas = nullptr;
+    LinkPanel* m_linkPanel;
+    KeyPanel* m_keyPanel;
 };
 
 }  // namespace zu

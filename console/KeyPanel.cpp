@@ -113,6 +113,8 @@ void KeyPanel::Timer1OnTimer() {
     listLines();
 }
 
-void KeyPanel::Button1Click() { m_mmTeclas->clear(); }
+void KeyPanel::Button1Click() { clearKeyList(); }
+
+void KeyPanel::clearKeyList() { m_mmTeclas->clear(); }
 
 }  // namespace zu

@@ -29,6 +29,8 @@ public:
     void Timer1OnTimer();
     // "Limpa Lista": empties the key list.
     void Button1Click();
+    // Empties the key list MMteclas (also for the rest of the window).
+    void clearKeyList();
 
 private:
     AppContext& m_ctx;

@@ -102,6 +102,12 @@ void LinkPanel::stopLink() {
     if (m_ctx.closeMainWindow) m_ctx.closeMainWindow();
 }
 
+QString LinkPanel::terminalText() const { return m_vCon->text(); }
+
+void LinkPanel::clearTerminalList() { m_lbStatus->clear(); }
+
+QPushButton* LinkPanel::defaultButton() const { return m_btIniciar; }
+
 void LinkPanel::Timer2OnTimer() { StatusAtualiza(); }
 
 void LinkPanel::StatusAtualiza() {

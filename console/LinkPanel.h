@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include "core/AppContext.h"
 
@@ -24,6 +25,11 @@ public:
     // Tick of Timer2: the list refresh.
     void Timer2OnTimer();
     void StatusAtualiza();
+
+    // What the rest of the tab and the window use of this panel.
+    QString terminalText() const;        // VCon's text
+    void clearTerminalList();            // empties LBStatus
+    QPushButton* defaultButton() const;  // BtIniciar, the tab's default button
 
 private:
     void buildDadosTerm(QWidget* parent);

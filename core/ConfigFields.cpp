@@ -6,17 +6,15 @@
 
 namespace zu {
 
-const std::vector<ConfigField>& configFields() {
-    static const std::vector<ConfigField> fields = [] {
-        std::vector<ConfigField> out;
-        for (const ScreenControl& c : configScreen()) {
-            if (!c.field) continue;
-            const FieldBinding& f = *c.field;
-            out.push_back({c.name, f.kind, f.position, f.size, f.firstCode});
-        }
-        std::stable_sort(out.begin(), out.end(), [](const ConfigField& a, const ConfigField& b) {
-            return a.position < b.position;
-        });
+const std::vector<const ScreenControl*>& configFields() {
+    static const std::vector<const ScreenControl*> fields = [] {
+        std::vector<const ScreenControl*> out;
+        for (const ScreenControl& c : configScreen())
+            if (c.field) out.push_back(&c);
+        std::stable_sort(out.begin(), out.end(),
+                         [](const ScreenControl* a, const ScreenControl* b) {
+                             return a->field->position < b->field->position;
+                         });
         return out;
     }();
     return fields;

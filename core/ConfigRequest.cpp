@@ -38,7 +38,7 @@ bool requestConfiguration(EstadoGeral& estado, Link& link,
     estado.RespostaCompleta.store(false);
     estado.TermLeitura = terminalNumber();
     estado.TamResposta = 0;
-    estado.BufResposta.empty();
+    estado.BufResposta.clear();
     dropWaitingBytes(link, static_cast<uint8_t>(estado.TermLeitura));
     estado.LeituraAtiva.store(true);
 

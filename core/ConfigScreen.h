@@ -12,14 +12,6 @@ namespace zu {
 
 enum class ControlKind { GroupBox, Edit, MaskedEdit, RadioGroup, Label, Button };
 
-// The record field a control shows and how its value is coded.
-struct FieldBinding {
-    FieldKind kind;
-    int position;           // first byte of the field
-    int size;               // bytes
-    uint8_t firstCode = 0;  // two-code fields: the code of the first item
-};
-
 // One control of the configuration screen. Fonts and colours follow from the kind.
 struct ScreenControl {
     const char* name;  // objectName

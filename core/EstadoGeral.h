@@ -8,6 +8,10 @@
 
 namespace zu {
 
+// Phase of a firmware upgrade: the upgrade starts waiting for the TFTP client, the
+// housekeeping tick makes the result due, the result check goes back to idle.
+enum class UpgradeState : int32_t { Idle = 0, Waiting = 1, ResultDue = 2 };
+
 // The state shared by the main window's handlers, alive from start-up to exit.
 // Only the event thread touches it, except the reader hand-over fields (last block).
 struct EstadoGeral {
@@ -15,11 +19,11 @@ struct EstadoGeral {
     bool TermAutoSel = false;   // VCon was filled automatically since the last start press
     bool MonitorAtivo = false;  // the terminal list refresh may fill the list
     int32_t ContPausa = 0;      // housekeeping ticks while MonitorAtivo is false
-    int32_t EstadoUpgrade = 0;  // 0 idle, 1 waiting for the TFTP client, 2 result due
-    int32_t ContUpgrade = 0;    // housekeeping ticks while EstadoUpgrade is 1
-    QString UltimoIP;           // IP text of the slot the refresh visited last
-    QString UltimoID;           // terminal-number text of that slot
-    RegConfig ConfigAtual;      // working copy of the last configuration received
+    UpgradeState EstadoUpgrade = UpgradeState::Idle;  // phase of a firmware upgrade
+    int32_t ContUpgrade = 0;  // housekeeping ticks while EstadoUpgrade is Waiting
+    QString UltimoIP;         // IP text of the slot the refresh visited last
+    QString UltimoID;         // terminal-number text of that slot
+    RegConfig ConfigAtual;    // working copy of the last configuration received
 
     // Reader hand-over fields: written before the reader starts, read after it ends,
     // except the two atomic flags.

@@ -8,9 +8,11 @@ void Timer3Timer(EstadoGeral& estado) {
         estado.UltimoIP.clear();
         estado.UltimoID.clear();
     }
-    if (estado.ContPausa > 4) estado.MonitorAtivo = true;
-    if (estado.EstadoUpgrade == 1) ++estado.ContUpgrade;
-    if (estado.ContUpgrade > 21) estado.EstadoUpgrade = 2;
+    // Both tests run at every tick, whatever the steps before them did.
+    if (estado.ContPausa >= kTicksListPausedAfterSave) estado.MonitorAtivo = true;
+    if (estado.EstadoUpgrade == UpgradeState::Waiting) ++estado.ContUpgrade;
+    if (estado.ContUpgrade >= kTicksUntilUpgradeResult)
+        estado.EstadoUpgrade = UpgradeState::ResultDue;
 }
 
 }  // namespace zu

@@ -19,7 +19,7 @@ public:
 
     int count() const { return m_area[0]; }
     // Only the count becomes 0; the data bytes stay.
-    void empty() { m_area[0] = 0; }
+    void clear() { m_area[0] = 0; }
     // Appends after the current content, up to 255 bytes in all; the rest is dropped.
     void append(std::string_view bytes);
     // Copies the count and bytes 1..count; the destination keeps its bytes past that.

@@ -124,7 +124,7 @@ void FirmwareTab::Button4Click() {
     const QString path = m_edit35->text();
     m_ctx.messages.showMessage(kConfirmMessage);
     m_ctx.estado.ContUpgrade = 0;
-    m_ctx.estado.EstadoUpgrade = 1;
+    m_ctx.estado.EstadoUpgrade = UpgradeState::Waiting;
 
     // Emptied before every start, so the check never reads an earlier upload's output.
     m_resultFolder = resultFolder();
@@ -137,8 +137,8 @@ void FirmwareTab::Button4Click() {
 }
 
 void FirmwareTab::Timer4Timer() {
-    if (m_ctx.estado.EstadoUpgrade != 2) return;
-    m_ctx.estado.EstadoUpgrade = 0;
+    if (m_ctx.estado.EstadoUpgrade != UpgradeState::ResultDue) return;
+    m_ctx.estado.EstadoUpgrade = UpgradeState::Idle;
     m_ctx.estado.ContUpgrade = 0;
     const TimerPause pause(m_ctx.Timer4);
 

@@ -1,6 +1,7 @@
 #include "ui/TabOrder.h"
 
 #include <QWidget>
+#include <stdexcept>
 
 namespace zu::ui {
 namespace {
@@ -20,10 +21,14 @@ QList<QWidget*> focusChainOf(QWidget* group) {
 }  // namespace
 
 void chainTabOrder(QWidget* scope, const QStringList& groupsInOrder) {
-    QList<QWidget*> chain;
+    QList<QWidget*> groups;
     for (const QString& name : groupsInOrder) {
-        if (auto* group = scope->findChild<QWidget*>(name)) chain << focusChainOf(group);
+        auto* group = scope->findChild<QWidget*>(name);
+        if (!group) throw std::logic_error("chainTabOrder: no control " + name.toStdString());
+        groups << group;
     }
+    QList<QWidget*> chain;
+    for (QWidget* group : groups) chain << focusChainOf(group);
     for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 

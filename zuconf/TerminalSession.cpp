@@ -50,7 +50,7 @@ std::optional<std::string> TerminalSession::readRecord(int number) {
     const bool complete = requestConfiguration(
         m_estado, m_link, [number] { return int32_t{number}; }, m_timing.replyBound);
     std::string record = m_estado.BufResposta.content();
-    m_estado.BufResposta.empty();
+    m_estado.BufResposta.clear();
     if (!complete) return std::nullopt;
     return record;
 }

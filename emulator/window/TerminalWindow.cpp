@@ -80,7 +80,22 @@ TerminalWindow::~TerminalWindow() {
 
 void TerminalWindow::build() {
     auto* root = new QVBoxLayout(this);
+    root->addLayout(buildStateRow());
+    root->addWidget(buildFirmwareLabel());
 
+    m_display = new LcdDisplay(this);
+    root->addWidget(m_display, 0, Qt::AlignHCenter);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(buildKeypad(), 1);
+    middle->addWidget(buildPeripherals(), 1);
+    root->addLayout(middle);
+
+    root->addWidget(buildPortTabs(), 1);
+}
+
+// The link's LED and state line, and the firmware-loading mode's switch.
+QLayout* TerminalWindow::buildStateRow() {
     auto* top = new QHBoxLayout;
     m_linkLed = new StatusLed(QColor(0x2e, 0xc4, 0x4a), this);
     m_stateLabel = new QLabel(this);
@@ -93,28 +108,40 @@ void TerminalWindow::build() {
     top->addWidget(m_linkLed);
     top->addWidget(m_stateLabel, 1);
     top->addWidget(m_firmwareButton);
-    root->addLayout(top);
+    return top;
+}
 
+// What the firmware-loading mode waits for; hidden outside the mode.
+QWidget* TerminalWindow::buildFirmwareLabel() {
     m_firmwareLabel = new QLabel(
         QStringLiteral("Aguardando upload TFTP em %1 (somente visual)").arg(ZU_IPUPGRADE), this);
     m_firmwareLabel->setObjectName(QStringLiteral("FirmwareLabel"));
     m_firmwareLabel->setStyleSheet(QStringLiteral("color: #b35c00; font-weight: bold"));
     m_firmwareLabel->hide();
-    root->addWidget(m_firmwareLabel);
+    return m_firmwareLabel;
+}
 
-    m_display = new LcdDisplay(this);
-    root->addWidget(m_display, 0, Qt::AlignHCenter);
-
-    auto* middle = new QHBoxLayout;
+QWidget* TerminalWindow::buildKeypad() {
     auto* keys = new QGroupBox(QStringLiteral("Teclado"), this);
     auto* keysLayout = new QVBoxLayout(keys);
     m_keypad = new KeypadWidget(keys);
     m_keypad->setKeyHandler([this](uint8_t code) { pressKey(code); });
     keysLayout->addWidget(m_keypad);
-    middle->addWidget(keys, 1);
+    return keys;
+}
 
+// The barcode reader, the scale, the actuation output and the serial port, one row each.
+QWidget* TerminalWindow::buildPeripherals() {
     auto* side = new QGroupBox(QStringLiteral("Periféricos"), this);
     auto* grid = new QGridLayout(side);
+    addReaderRow(grid, side);
+    addScaleRows(grid, side);
+    addOutputRows(grid, side);
+    grid->setRowStretch(5, 1);
+    return side;
+}
+
+void TerminalWindow::addReaderRow(QGridLayout* grid, QWidget* side) {
     m_barcodeEdit = new QLineEdit(side);
     m_barcodeEdit->setObjectName(QStringLiteral("BarcodeEdit"));
     m_barcodeEdit->setPlaceholderText(QStringLiteral("código de barras"));
@@ -127,7 +154,10 @@ void TerminalWindow::build() {
     grid->addWidget(new QLabel(QStringLiteral("Leitor:"), side), 0, 0);
     grid->addWidget(m_barcodeEdit, 0, 1);
     grid->addWidget(barcodeButton, 0, 2);
+}
 
+// The scale's answer, and below it how many queries it had.
+void TerminalWindow::addScaleRows(QGridLayout* grid, QWidget* side) {
     m_weightEdit = new QLineEdit(QStringLiteral("  1.234kg"), side);
     m_weightEdit->setObjectName(QStringLiteral("WeightEdit"));
     m_weightEdit->setMinimumWidth(150);
@@ -141,7 +171,10 @@ void TerminalWindow::build() {
     grid->addWidget(weightButton, 1, 2);
     m_scaleLabel = new QLabel(side);
     grid->addWidget(m_scaleLabel, 2, 1, 1, 2);
+}
 
+// The actuation output's LED and state, and whether the serial port is open.
+void TerminalWindow::addOutputRows(QGridLayout* grid, QWidget* side) {
     auto* actuation = new QHBoxLayout;
     m_actuationLed = new StatusLed(QColor(0xe5, 0x2b, 0x2b), side);
     m_actuationLed->setObjectName(QStringLiteral("ActuationLed"));
@@ -153,10 +186,10 @@ void TerminalWindow::build() {
     m_serialLabel = new QLabel(side);
     grid->addWidget(new QLabel(QStringLiteral("Serial:"), side), 4, 0);
     grid->addWidget(m_serialLabel, 4, 1, 1, 2);
-    grid->setRowStretch(5, 1);
-    middle->addWidget(side, 1);
-    root->addLayout(middle);
+}
 
+// What the terminal printed on its serial and parallel ports, and its configuration record.
+QWidget* TerminalWindow::buildPortTabs() {
     auto* tabs = new QTabWidget(this);
     tabs->setFocusPolicy(Qt::NoFocus);
     m_serialLog = makeLogView(QStringLiteral("SerialLog"), tabs);
@@ -166,7 +199,7 @@ void TerminalWindow::build() {
     tabs->addTab(m_parallelLog, QStringLiteral("Saída paralela"));
     tabs->addTab(m_recordText, QStringLiteral("Configuração"));
     tabs->setMinimumSize(640, 170);
-    root->addWidget(tabs, 1);
+    return tabs;
 }
 
 QString TerminalWindow::stateText() const { return m_stateLabel->text(); }

@@ -12,7 +12,9 @@
 #include "emulator/TftpWriteServer.h"
 #include "emulator/window/PortLog.h"
 
+class QGridLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -67,6 +69,14 @@ private:
     };
 
     void build();
+    QLayout* buildStateRow();
+    QWidget* buildFirmwareLabel();
+    QWidget* buildKeypad();
+    QWidget* buildPeripherals();
+    void addReaderRow(QGridLayout* grid, QWidget* side);
+    void addScaleRows(QGridLayout* grid, QWidget* side);
+    void addOutputRows(QGridLayout* grid, QWidget* side);
+    QWidget* buildPortTabs();
     void refreshState();
     void refreshPorts();
     void refreshRecord();

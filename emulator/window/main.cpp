@@ -29,6 +29,93 @@ std::string readRecordFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The command line, with the configuration record read from its file. Throws
+// std::invalid_argument with a message for the user.
+GuiCommandLine readCommandLine(int argc, char** argv) {
+    GuiCommandLine line = parseGuiCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.options.configFile.empty())
+        line.options.terminal.config = readRecordFile(line.options.configFile);
+    return line;
+}
+
+// The firmware-loading mode's TFTP server and the store it writes the image into; the server
+// is declared last, so it goes first.
+struct FirmwareServer {
+    std::unique_ptr<tftp::FirmwareStore> store;
+    std::unique_ptr<tftp::TftpUdpServer> server;
+};
+
+// Throws std::runtime_error when the server cannot listen.
+FirmwareServer startFirmwareServer(const FirmwareOptions& f) {
+    FirmwareServer firmware;
+    firmware.store = std::make_unique<tftp::FirmwareStore>(f.saveFile);
+    tftp::ServerSettings settings;
+    settings.blksize = f.blksize;
+    settings.tsize = f.tsize;
+    settings.windowsize = f.windowsize;
+    settings.maxImageBytes = f.maxBytes;
+    settings.store = [s = firmware.store.get()](tftp::Bytes image) {
+        return s->keep(std::move(image));
+    };
+    firmware.server = std::make_unique<tftp::TftpUdpServer>(f.address, f.port, std::move(settings));
+    return firmware;
+}
+
+// The program name and Qt's own options, as QApplication takes them (null-terminated); the
+// strings must outlive the application.
+std::vector<char*> qtArgumentVector(char* program, std::vector<std::string>& qtArguments) {
+    std::vector<char*> qtArgv{program};
+    for (auto& argument : qtArguments) qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    return qtArgv;
+}
+
+// Qt removes from its arguments what it took; the rest it does not know on this platform.
+// Reports them; true when there were any.
+bool reportRefusedQtOptions(int qtArgc, char** qtArgv) {
+    if (qtArgc <= 1) return false;
+    std::cerr << "zuemu-gui: Qt does not take this option here:";
+    for (int i = 1; i < qtArgc; ++i) std::cerr << " " << qtArgv[i];
+    std::cerr << "\n";
+    return true;
+}
+
+// Terminal `index` of the command line, with the input it starts with.
+Terminal& addTerminal(Emulator& emulator, const CliOptions& options, int index) {
+    TerminalOptions t = options.terminal;
+    t.number = options.terminal.number + index;
+    Terminal& terminal = emulator.add(t);
+    if (options.weight) terminal.setWeight(*options.weight + "\r\n");
+    for (const auto& text : options.typed) terminal.typeKeys(text);
+    for (const auto& code : options.barcodes) terminal.typeBarcode(code);
+    return terminal;
+}
+
+void showFirmwareProgress(TerminalWindow& window, const tftp::TftpUdpServer& server,
+                          const std::string& address) {
+    window.setFirmwareSource(
+        [s = &server] { return s->status(); },
+        QStringLiteral("%1:%2").arg(QString::fromStdString(address)).arg(server.port()));
+    window.setFirmwareMode(true);
+}
+
+// One window per terminal, each a step below and right of the one before; the first shows
+// the firmware server's progress when there is one. Throws std::invalid_argument for
+// terminal options the emulator does not take.
+std::vector<std::unique_ptr<TerminalWindow>> openWindows(Emulator& emulator,
+                                                         const CliOptions& options,
+                                                         const tftp::TftpUdpServer* server) {
+    std::vector<std::unique_ptr<TerminalWindow>> windows;
+    for (int i = 0; i < options.count; ++i) {
+        auto window = std::make_unique<TerminalWindow>(addTerminal(emulator, options, i));
+        if (server && i == 0) showFirmwareProgress(*window, *server, options.firmware.address);
+        window->move(40 + 30 * i, 40 + 30 * i);
+        window->show();
+        windows.push_back(std::move(window));
+    }
+    return windows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,9 +126,7 @@ int main(int argc, char** argv) {
 #endif
     GuiCommandLine line;
     try {
-        line = parseGuiCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-        if (!line.options.configFile.empty())
-            line.options.terminal.config = readRecordFile(line.options.configFile);
+        line = readCommandLine(argc, argv);
     } catch (const std::invalid_argument& e) {
         std::cerr << "zuemu-gui: " << e.what() << "\n";
         return 2;
@@ -53,61 +138,28 @@ int main(int argc, char** argv) {
     }
 
     // The firmware-loading mode: one TFTP server, shown by the first terminal's window.
-    std::unique_ptr<tftp::FirmwareStore> store;
-    std::unique_ptr<tftp::TftpUdpServer> server;
+    FirmwareServer firmware;
     if (options.firmware.on) {
-        const FirmwareOptions& f = options.firmware;
-        store = std::make_unique<tftp::FirmwareStore>(f.saveFile);
-        tftp::ServerSettings settings;
-        settings.blksize = f.blksize;
-        settings.tsize = f.tsize;
-        settings.windowsize = f.windowsize;
-        settings.maxImageBytes = f.maxBytes;
-        settings.store = [s = store.get()](tftp::Bytes image) { return s->keep(std::move(image)); };
         try {
-            server = std::make_unique<tftp::TftpUdpServer>(f.address, f.port, std::move(settings));
+            firmware = startFirmwareServer(options.firmware);
         } catch (const std::runtime_error& e) {
             std::cerr << "zuemu-gui: " << e.what() << "\n";
             return 1;
         }
-        std::cout << "TFTP server listening on " << f.address << ":" << server->port() << std::endl;
+        std::cout << "TFTP server listening on " << options.firmware.address << ":"
+                  << firmware.server->port() << std::endl;
     }
 
-    // Qt sees the program name and its own options only; argv must outlive the application.
-    std::vector<char*> qtArgv{argv[0]};
-    for (auto& argument : line.qtArguments) qtArgv.push_back(argument.data());
-    qtArgv.push_back(nullptr);
+    // Qt sees the program name and its own options only.
+    std::vector<char*> qtArgv = qtArgumentVector(argv[0], line.qtArguments);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
     QApplication app(qtArgc, qtArgv.data());
-    if (qtArgc > 1) {  // Qt removes what it took; the rest it does not know on this platform
-        std::cerr << "zuemu-gui: Qt does not take this option here:";
-        for (int i = 1; i < qtArgc; ++i) std::cerr << " " << qtArgv[i];
-        std::cerr << "\n";
-        return 2;
-    }
+    if (reportRefusedQtOptions(qtArgc, qtArgv.data())) return 2;
     // The emulator outlives the windows: they are destroyed first.
     Emulator emulator;
     std::vector<std::unique_ptr<TerminalWindow>> windows;
     try {
-        for (int i = 0; i < options.count; ++i) {
-            TerminalOptions t = options.terminal;
-            t.number = options.terminal.number + i;
-            Terminal& terminal = emulator.add(t);
-            if (options.weight) terminal.setWeight(*options.weight + "\r\n");
-            for (const auto& text : options.typed) terminal.typeKeys(text);
-            for (const auto& code : options.barcodes) terminal.typeBarcode(code);
-            auto window = std::make_unique<TerminalWindow>(terminal);
-            if (server && i == 0) {
-                window->setFirmwareSource([s = server.get()] { return s->status(); },
-                                          QStringLiteral("%1:%2")
-                                              .arg(QString::fromStdString(options.firmware.address))
-                                              .arg(server->port()));
-                window->setFirmwareMode(true);
-            }
-            window->move(40 + 30 * i, 40 + 30 * i);
-            window->show();
-            windows.push_back(std::move(window));
-        }
+        windows = openWindows(emulator, options, firmware.server.get());
     } catch (const std::invalid_argument& e) {
         std::cerr << "zuemu-gui: " << e.what() << "\n";
         return 2;
@@ -115,6 +167,6 @@ int main(int argc, char** argv) {
     if (options.durationMs > 0) QTimer::singleShot(options.durationMs, &app, &QApplication::quit);
     const int rc = QApplication::exec();
     windows.clear();
-    server.reset();  // before the store it writes into
+    firmware.server.reset();  // before the store it writes into
     return rc;
 }

@@ -7,8 +7,10 @@
 #include <QStyle>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 
 #include "config/ConfigTab.h"
+#include "config/ScreenControls.h"
 #include "tests/runner/QtTestMain.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
@@ -126,6 +128,7 @@ private slots:
     void requestWithEmptyVConStartsNothing();
     void requestTimeOutLeavesEverything();
     void requestTerminal300();
+    void screenControlsGiveAControlOnlyAsItsOwnKind();
 };
 
 void ConfigTabTest::controlsAtStart() {
@@ -507,6 +510,34 @@ void ConfigTabTest::requestTerminal300() {
     QVERIFY(s.tc.link.getStrCount(44) > 0);
     QCOMPARE(s.tc.link.calls("ZuGset").at(0).args.at(0), int64_t(300));
     QCOMPARE(s.edit(6)->text(), QString("1001"));
+}
+
+// The tab takes its controls from ScreenControls as the type each was made with; a name or a
+// kind that does not fit is a mistake in the code and stops the tab at construction, where a
+// cast would have handed a handler the wrong widget.
+void ConfigTabTest::screenControlsGiveAControlOnlyAsItsOwnKind() {
+    QWidget page;
+    auto* edit = new QLineEdit(&page);
+    auto* group = new zu::ui::RadioGroup("Grupo", {"a", "b"}, 2, &page);
+    auto* button = new QPushButton(&page);
+    auto* label = new QLabel(&page);
+    zu::ScreenControls controls;
+    controls.add("Edit1", edit);
+    controls.add("RadioGroup1", group);
+    controls.add("Button1", button);
+    controls.add("Label1", label);
+
+    QCOMPARE(controls.edit("Edit1"), edit);
+    QCOMPARE(controls.radioGroup("RadioGroup1"), group);
+    QCOMPARE(controls.button("Button1"), button);
+    QCOMPARE(controls.widget("Label1"), static_cast<QWidget*>(label));
+    QCOMPARE(controls.widget("RadioGroup1"), static_cast<QWidget*>(group));
+
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, controls.widget("Edit2"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, controls.edit("RadioGroup1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, controls.radioGroup("Edit1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, controls.button("Label1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, controls.edit("Label1"));
 }
 
 ZU_QTEST_MAIN(ConfigTabTest)

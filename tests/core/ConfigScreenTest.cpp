@@ -29,8 +29,8 @@ TEST(ConfigScreen, EveryParentIsAGroupBoxMadeBeforeItsControls) {
     }
 }
 
-// The load and save cast a control to an edit or a radio group by its field's kind: a row
-// whose kind and field do not agree would reach the wrong widget.
+// The tab takes a field's control as an edit or a radio group by the field's kind: a row
+// whose kind and field do not agree would stop the tab's construction.
 TEST(ConfigScreen, FieldKindsFitTheirControls) {
     int bound = 0;
     for (const ScreenControl& c : configScreen()) {

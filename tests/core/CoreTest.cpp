@@ -217,27 +217,27 @@ TEST(HousekeepingTest, ResumesTheListAtTheFifthTickAfterAPause) {
 TEST(HousekeepingTest, MakesTheUpgradeResultDueAtTheTwentySecondTick) {
     EstadoGeral e;
     e.MonitorAtivo = true;
-    e.EstadoUpgrade = 1;
+    e.EstadoUpgrade = UpgradeState::Waiting;
     e.ContUpgrade = 0;
     for (int tick = 1; tick <= 21; ++tick) Timer3Timer(e);
     EXPECT_EQ(e.ContUpgrade, 21);
-    EXPECT_EQ(e.EstadoUpgrade, 1);
+    EXPECT_EQ(e.EstadoUpgrade, UpgradeState::Waiting);
     Timer3Timer(e);
     EXPECT_EQ(e.ContUpgrade, 22);
-    EXPECT_EQ(e.EstadoUpgrade, 2);
+    EXPECT_EQ(e.EstadoUpgrade, UpgradeState::ResultDue);
     for (int tick = 0; tick < 5; ++tick) Timer3Timer(e);
     EXPECT_EQ(e.ContUpgrade, 22);
-    EXPECT_EQ(e.EstadoUpgrade, 2);
+    EXPECT_EQ(e.EstadoUpgrade, UpgradeState::ResultDue);
     EXPECT_EQ(e.ContPausa, 0);  // the list was never paused
 }
 
 TEST(HousekeepingTest, ACountAlreadyDueForcesStateTwoWhateverTheState) {
     EstadoGeral e;
     e.MonitorAtivo = true;
-    e.EstadoUpgrade = 0;
+    e.EstadoUpgrade = UpgradeState::Idle;
     e.ContUpgrade = 22;
     Timer3Timer(e);
-    EXPECT_EQ(e.EstadoUpgrade, 2);
+    EXPECT_EQ(e.EstadoUpgrade, UpgradeState::ResultDue);
     EXPECT_EQ(e.ContUpgrade, 22);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ConfigFields.h"
+#include "core/ConfigScreen.h"
 #include "core/FieldCodec.h"
 #include "core/Messages.h"
 #include "core/RegConfig.h"
@@ -16,7 +17,7 @@ std::string bytesOf(int n, char fill) { return std::string(static_cast<size_t>(n
 
 // ---- record operations ----
 
-TEST(RegConfig, AppendStopsAt255AndEmptyKeepsTheBytes) {
+TEST(RegConfig, AppendStopsAt255AndClearKeepsTheBytes) {
     RegConfig r;
     r.append(bytesOf(200, 'a'));
     r.append(std::string("\0bc", 3) + bytesOf(100, 'z'));
@@ -28,7 +29,7 @@ TEST(RegConfig, AppendStopsAt255AndEmptyKeepsTheBytes) {
     r.append("more");  // full: dropped
     EXPECT_EQ(r.count(), 255);
 
-    r.empty();
+    r.clear();
     EXPECT_EQ(r.count(), 0);
     EXPECT_EQ(r.byteAt(202), 'b');  // past the count the area keeps what it held
     r.append("XY");
@@ -200,10 +201,11 @@ TEST(ConfigFields, FiftyControlsInAscendingPositionsCoveringTheRecord) {
     const auto& fields = configFields();
     std::array<int, 256> owner{};
     int previous = 0;
-    for (const auto& f : fields) {
-        EXPECT_GT(f.position, previous) << f.control;
+    for (const ScreenControl* c : fields) {
+        const FieldBinding& f = *c->field;
+        EXPECT_GT(f.position, previous) << c->name;
         previous = f.position;
-        for (int p = f.position; p < f.position + f.width; ++p) ++owner[size_t(p)];
+        for (int p = f.position; p < f.position + f.size; ++p) ++owner[size_t(p)];
     }
     for (int p = 1; p <= 183; ++p) {
         const bool reserved = p >= 16 && p <= 18;

@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(start.standardOutputFile, f.file("saida.txt"));
         QVERIFY(QFileInfo(start.standardOutputFile).isAbsolute());
         QCOMPARE(f.read("saida.txt"), QByteArray());  // emptied for this upload
-        QCOMPARE(f.tc.estado.EstadoUpgrade, 1);
+        QCOMPARE(f.tc.estado.EstadoUpgrade, UpgradeState::Waiting);
         QCOMPARE(f.tc.estado.ContUpgrade, 0);
     }
 
@@ -124,7 +124,7 @@ private slots:
         f.tab->Button4Click();
         QVERIFY(f.launcher.starts.empty());
         QCOMPARE(f.tc.messages.boxes.size(), size_t(1));  // the confirmation only
-        QCOMPARE(f.tc.estado.EstadoUpgrade, 1);
+        QCOMPARE(f.tc.estado.EstadoUpgrade, UpgradeState::Waiting);
     }
 
 #ifndef Q_OS_WIN
@@ -178,14 +178,14 @@ private slots:
         f.tab->Timer4Timer();
         QCOMPARE(f.tc.messages.boxes.size(), size_t(2));  // the two confirmations, no result
         QVERIFY(!QFileInfo::exists(f.file("said.txt")));
-        QCOMPARE(f.tc.estado.EstadoUpgrade, 1);
+        QCOMPARE(f.tc.estado.EstadoUpgrade, UpgradeState::Waiting);
 
         ticks(f.tc.estado, 1);
-        QCOMPARE(f.tc.estado.EstadoUpgrade, 2);
+        QCOMPARE(f.tc.estado.EstadoUpgrade, UpgradeState::ResultDue);
         f.tab->Timer4Timer();
         QCOMPARE(f.tc.messages.messages().last(),
                  QStringLiteral("Enviado com sucesso: 3 bytes em 0.01 s"));
-        QCOMPARE(f.tc.estado.EstadoUpgrade, 0);
+        QCOMPARE(f.tc.estado.EstadoUpgrade, UpgradeState::Idle);
         QCOMPARE(f.tc.estado.ContUpgrade, 0);
         QVERIFY(f.tc.timer4.isActive());
 
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(f.tc.messages.errors(), QStringList{error});
         QVERIFY(f.tc.messages.messages().isEmpty());
         QVERIFY(f.tc.timer4.isActive());
-        QCOMPARE(f.tc.estado.EstadoUpgrade, 0);
+        QCOMPARE(f.tc.estado.EstadoUpgrade, UpgradeState::Idle);
         QCOMPARE(f.tc.estado.ContUpgrade, 0);
 
         // The next upload is reported as usual.
@@ -350,7 +350,7 @@ private slots:
     void timerTicksOutsideAnUploadDoNothing() {
         FirmwareFixture f;
         f.tc.timer4.start();
-        for (int state : {0, 1}) {
+        for (UpgradeState state : {UpgradeState::Idle, UpgradeState::Waiting}) {
             f.tc.estado.EstadoUpgrade = state;
             f.tab->Timer4Timer();
         }

@@ -1,15 +1,18 @@
 // The keyboard user's way round the window: Tab and Shift+Tab pressed on the window, as a key
 // from the keyboard arrives, from the first control of each tab. The focus visits every control
 // of the tab in its tab order, then "&Fechar" and the tabs, and comes back round; no text
-// changes on the way (a memo that took the Tab would type it into itself).
+// changes on the way (a memo that took the Tab would type it into itself). And chainTabOrder,
+// which puts a tab's group boxes in order, on a small window of its own.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 #include "app/Form1.h"
 #include "tests/runner/QtTestMain.h"
@@ -17,6 +20,7 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "ui/Fonts.h"
 #include "ui/RadioGroup.h"
+#include "ui/TabOrder.h"
 
 namespace {
 
@@ -85,6 +89,29 @@ QStringList screenContents(QWidget* window) {
     return lines;
 }
 
+// Three group boxes A, B and C on one window, made in that order, each with two edits
+// (A1, A2...): the tab chain starts out A1 A2 B1 B2 C1 C2.
+struct ThreeGroups {
+    QWidget window;
+    ThreeGroups() {
+        for (const char* group : {"A", "B", "C"}) {
+            auto* box = new QGroupBox(&window);
+            box->setObjectName(group);
+            for (const char* n : {"1", "2"}) {
+                auto* edit = new QLineEdit(box);
+                edit->setObjectName(QString::fromLatin1(group) + n);
+            }
+        }
+    }
+    // The names of the controls that Tab visits, from the window round to it again.
+    QStringList tabChain() const {
+        QStringList names;
+        for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus) names << w->objectName();
+        return names;
+    }
+};
+
 }  // namespace
 
 class TabKeyTest : public QObject {
@@ -92,6 +119,25 @@ class TabKeyTest : public QObject {
 
 private slots:
     void initTestCase() { zu::ui::applyLook(); }
+
+    void chainTabOrderPutsWholeGroupsInTheGivenOrder() {
+        ThreeGroups g;
+        zu::ui::chainTabOrder(&g.window, {"C", "A", "B"});
+        const QStringList chain = g.tabChain();
+        const auto from = chain.indexOf("C1");
+        QCOMPARE((chain.mid(from) + chain.mid(0, from)),
+                 (QStringList{"C1", "C2", "A1", "A2", "B1", "B2"}));
+    }
+
+    // A group name that is not there is a mistake in the code: it fails at once, loudly, and
+    // leaves the order as it was instead of chaining the groups it did find.
+    void chainTabOrderThrowsOnAGroupItDoesNotKnow() {
+        ThreeGroups g;
+        const QStringList before = g.tabChain();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 zu::ui::chainTabOrder(&g.window, {"B", "A", "GBMissing"}));
+        QCOMPARE(g.tabChain(), before);
+    }
 
     void tabVisitsEveryControlInOrderAndComesBackRound_data() {
         QTest::addColumn<int>("tab");

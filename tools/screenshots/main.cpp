@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "app/Form1.h"
 #include "core/Messages.h"
@@ -104,38 +106,16 @@ bool displayStartsWith(const Terminal& terminal, int line, const std::string& te
     return line < int(lines.size()) && lines[size_t(line)].rfind(text, 0) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
-        return 2;
-    }
-    // The link listens on the loopback address only, on a port the system assigns.
-    qputenv("ZUCOMM_PORT", "0");
-    qputenv("ZUCOMM_BIND", "127.0.0.1");
-    qputenv("ZUCOMM_SLOTS", "4");
-    QApplication app(argc, argv);
-    zu::ui::applyLook();
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(dir)) {
-        std::fprintf(stderr, "zu_screenshots: cannot create %s\n", argv[1]);
-        return 1;
-    }
-    Shooter shots(dir);
-
-    zu::ZuCommLink link;
-    zu::RecordingMessageSink messages;
-    zu::Form1 form(link, messages, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+// Presses "Iniciar Sistema"; the port the link listens on, or 0 when it did not open.
+int startLink(zu::Form1& form, zu::ZuCommLink& link, const zu::RecordingMessageSink& messages) {
     form.show();
     click(form, "BtIniciar");
     const int port = QString::fromStdString(link.ZuPorta()).toInt();
-    if (!messages.boxes.empty() || port <= 0) {
-        std::fprintf(stderr, "zu_screenshots: the link did not open\n");
-        return 1;
-    }
+    return messages.boxes.empty() ? port : 0;
+}
 
-    zu::emu::Emulator emulator;
+// Terminal 1: 16x2 display, 16 keys; terminal 2: 20x4 display, QWERTY; both on the link's port.
+std::pair<zu::emu::TerminalOptions, zu::emu::TerminalOptions> twoTerminals(int port) {
     zu::emu::TerminalOptions first;
     first.number = 1;
     first.port = static_cast<uint16_t>(port);
@@ -143,19 +123,13 @@ int main(int argc, char** argv) {
     second.number = 2;
     second.display = zu::emu::Display::D20x4;
     second.keyboard = zu::emu::Keyboard::Qwerty;
-    Terminal& one = emulator.add(first);
-    Terminal& two = emulator.add(second);
-    TerminalWindow window1(one);
-    TerminalWindow window2(two);
-    window1.show();
-    window2.show();
+    return {first, second};
+}
 
-    auto* list = form.findChild<QListWidget*>("LBStatus");
-    if (!list || !waitUntil([&] { return list->count() == 2; })) {
-        std::fprintf(stderr, "zu_screenshots: the terminals did not show in the list\n");
-        return 1;
-    }
-
+// From the console: a text on each terminal's display, then the interface text, the actuation
+// output and the scale query to terminal 1; and keys from terminal 1's keypad to the key list.
+void driveConsole(zu::Form1& form, const Terminal& one, const Terminal& two,
+                  TerminalWindow& window1, Shooter& shots) {
     // Terminal 2: a text on its third line.
     setText(form, "VCon", "2");
     setText(form, "VLinha", "3");
@@ -186,11 +160,16 @@ int main(int argc, char** argv) {
         shots.fail("the keys did not reach the console's key list");
     // Let the emulator windows catch up with the last changes.
     waitUntil([&] { return window1.display()->lineText(0).contains("123"); }, 3000);
+}
 
+// The three tabs; the configuration tab after "Pedir Configuração Atual" from terminal 1.
+// Returns the console's picture; nothing without a tab control.
+std::optional<QImage> captureTool(zu::Form1& form, const zu::RecordingMessageSink& messages,
+                                  Shooter& shots) {
     auto* tabs = form.findChild<QTabWidget*>("PageControl1");
     if (!tabs) {
         shots.fail("no tab control");
-        return 1;
+        return std::nullopt;
     }
     QApplication::processEvents();
     const QImage console = form.grab().toImage();
@@ -207,13 +186,67 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     shots.save(form.grab().toImage(), "zuprogramas-firmware.png");
     tabs->setCurrentIndex(0);
+    return console;
+}
 
+// Both emulator windows, and the console beside the first.
+void captureEmulator(TerminalWindow& window1, TerminalWindow& window2, const QImage& console,
+                     Shooter& shots) {
     window2.setFirmwareMode(false);
     QApplication::processEvents();
     const QImage emu1 = window1.grab().toImage();
     shots.save(emu1, "emulator-16x2.png");
     shots.save(window2.grab().toImage(), "emulator-20x4.png");
     shots.save(sideBySide(console, emu1), "console-and-emulator.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        return 2;
+    }
+    // The link listens on the loopback address only, on a port the system assigns.
+    qputenv("ZUCOMM_PORT", "0");
+    qputenv("ZUCOMM_BIND", "127.0.0.1");
+    qputenv("ZUCOMM_SLOTS", "4");
+    QApplication app(argc, argv);
+    zu::ui::applyLook();
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "zu_screenshots: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    Shooter shots(dir);
+
+    zu::ZuCommLink link;
+    zu::RecordingMessageSink messages;
+    zu::Form1 form(link, messages, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+    const int port = startLink(form, link, messages);
+    if (port <= 0) {
+        std::fprintf(stderr, "zu_screenshots: the link did not open\n");
+        return 1;
+    }
+
+    zu::emu::Emulator emulator;
+    const auto [first, second] = twoTerminals(port);
+    Terminal& one = emulator.add(first);
+    Terminal& two = emulator.add(second);
+    TerminalWindow window1(one);
+    TerminalWindow window2(two);
+    window1.show();
+    window2.show();
+
+    auto* list = form.findChild<QListWidget*>("LBStatus");
+    if (!list || !waitUntil([&] { return list->count() == 2; })) {
+        std::fprintf(stderr, "zu_screenshots: the terminals did not show in the list\n");
+        return 1;
+    }
+    driveConsole(form, one, two, window1, shots);
+    const std::optional<QImage> console = captureTool(form, messages, shots);
+    if (!console) return 1;
+    captureEmulator(window1, window2, *console, shots);
 
     form.context().Timer1->stop();
     form.context().Timer2->stop();
