@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "link/zucomm.h"
 #include "ui/Fonts.h"
+#include "zucomm/zucomm.h"
 
 extern char** environ;
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "link/zucomm.h"
 #include "protocol/Frame.h"
 #include "protocol/Payloads.h"
+#include "zucomm/zucomm.h"
 
 namespace {
 

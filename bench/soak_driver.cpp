@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/zucomm.h"
+#include "zucomm/zucomm.h"
 
 namespace {
 

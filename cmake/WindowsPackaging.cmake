@@ -8,7 +8,7 @@
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
 install(TARGETS zucomm RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/link/zucomm.h DESTINATION include)
+install(FILES ${PROJECT_SOURCE_DIR}/zucomm/zucomm.h DESTINATION include)
 foreach(program ZuProgramas zuemu zuemu-gui zuconf)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/zutftp/TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 namespace zu::emu::tftp {
 

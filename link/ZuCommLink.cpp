@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/zucomm.h"
+#include "zucomm/zucomm.h"
 
 namespace zu {
 namespace {

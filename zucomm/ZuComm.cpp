@@ -1,5 +1,5 @@
 // The C API of the terminal link: thin wrappers over the slot table and the server.
-#include "link/zucomm.h"
+#include "zucomm/zucomm.h"
 
 #include <cstring>
 #include <memory>

@@ -7,9 +7,9 @@
 #include "FakeHost.h"
 #include "emulator/ConfigRecord.h"
 #include "emulator/Emulator.h"
-#include "link/zucomm.h"
 #include "tests/link/Environment.h"
 #include "tests/support/WaitUntil.h"
+#include "zucomm/zucomm.h"
 
 namespace zu::emu {
 namespace {

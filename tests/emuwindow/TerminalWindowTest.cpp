@@ -12,8 +12,8 @@
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/StatusLed.h"
 #include "emulator/window/TerminalWindow.h"
-#include "link/zucomm.h"
 #include "tests/runner/QtTestMain.h"
+#include "zucomm/zucomm.h"
 
 using namespace zu::emu;
 

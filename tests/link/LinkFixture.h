@@ -7,10 +7,10 @@
 
 #include "Environment.h"
 #include "TestPeer.h"
-#include "link/zucomm.h"
 #include "protocol/Frame.h"
 #include "protocol/Payloads.h"
 #include "tests/support/WaitUntil.h"
+#include "zucomm/zucomm.h"
 
 namespace zu::test {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "link/zucomm.h"
 #include "tests/support/WaitUntil.h"
+#include "zucomm/zucomm.h"
 
 namespace {
 

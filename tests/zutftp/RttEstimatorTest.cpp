@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tools/zutftp/RttEstimator.h"
+#include "tftp/RttEstimator.h"
 
 namespace zu::tftp {
 namespace {

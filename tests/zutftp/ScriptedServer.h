@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/zutftp/TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 namespace zu::test {
 

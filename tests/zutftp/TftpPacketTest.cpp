@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/zutftp/TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 namespace zu::tftp {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/zutftp/RttEstimator.h"
-#include "tools/zutftp/TftpPacket.h"
+#include "tftp/RttEstimator.h"
+#include "tftp/TftpPacket.h"
 
 namespace zu::tftp {
 

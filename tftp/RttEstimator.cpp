@@ -1,4 +1,4 @@
-#include "tools/zutftp/RttEstimator.h"
+#include "tftp/RttEstimator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/zutftp/TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 #include <algorithm>
 #include <stdexcept>
