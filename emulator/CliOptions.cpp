@@ -1,23 +1,24 @@
 #include "emulator/CliOptions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+
+#include "protocol/DecimalInRange.h"
 
 namespace zu::emu {
 
 namespace {
 
+// Every number the options take is from 0 up.
 int parseInt(const std::string& text, const std::string& what, int low, int high) {
-    int value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || value < low || value > high)
+    const auto value =
+        proto::decimalInRange(text, static_cast<uint32_t>(low), static_cast<uint32_t>(high));
+    if (!value)
         throw std::invalid_argument(what + " must be a number from " + std::to_string(low) +
                                     " to " + std::to_string(high) + ", not '" + text + "'");
-    return value;
+    return static_cast<int>(*value);
 }
 
 // ADDR:PORT with an IPv4 address in dotted decimals.

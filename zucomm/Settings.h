@@ -32,7 +32,4 @@ struct Settings {
 // timing value falls back to its default.
 std::optional<Settings> settingsFromEnvironment();
 
-// The decimal number in text, when text is only digits and the number is in min..max.
-std::optional<uint32_t> parseDecimal(const char* text, uint32_t min, uint32_t max);
-
 }  // namespace zu::comm
