@@ -70,7 +70,7 @@ void Form1::buildFrame() {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("QUORVANE - PROGRAMAS - 2015"));
     resize(kClientWidth, kClientHeight);
-    setFont(ui::msSansSerif(8));
+    setFont(ui::windowFont());
     ui::setWhiteBackground(this);
 
     // Bottom to top: the strip, the tab control, the close button over its corner.

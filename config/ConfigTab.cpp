@@ -20,7 +20,6 @@
 namespace zu {
 namespace {
 
-QFont plainFont() { return ui::msSansSerif(8); }
 QFont captionFont() { return ui::msSansSerif(8, true); }
 
 // One control of the screen table, with the look its kind has on this tab.
@@ -33,11 +32,11 @@ ScreenControls::Made makeControl(const ScreenControl& c, QWidget* parent) {
             return ui::makeButton(parent, name, c.caption, c.geometry, captionFont());
         case ControlKind::Label:
             return ui::makeLabel(parent, name, c.caption, c.geometry.x(), c.geometry.y(),
-                                 plainFont());
+                                 ui::windowFont());
         case ControlKind::Edit:
-            return ui::makeEdit(parent, name, c.geometry, plainFont(), Qt::black);
+            return ui::makeEdit(parent, name, c.geometry, ui::windowFont(), Qt::black);
         case ControlKind::MaskedEdit: {
-            QLineEdit* e = ui::makeEdit(parent, name, c.geometry, plainFont(), Qt::black);
+            QLineEdit* e = ui::makeEdit(parent, name, c.geometry, ui::windowFont(), Qt::black);
             e->setEchoMode(QLineEdit::Password);
             e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
             return e;
@@ -46,7 +45,7 @@ ScreenControls::Made makeControl(const ScreenControl& c, QWidget* parent) {
             auto* rg = new ui::RadioGroup(c.caption, c.items, c.columns, parent);
             rg->setObjectName(name);
             rg->setFont(captionFont());
-            rg->setItemFont(plainFont());
+            rg->setItemFont(ui::windowFont());
             rg->setGeometry(c.geometry);
             return rg;
         }

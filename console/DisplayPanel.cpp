@@ -21,11 +21,8 @@ const QString DisplayPanel::kColunaMessage =
 
 namespace {
 
-// The window's font, for controls that do not set their own.
-QFont windowFont() { return ui::msSansSerif(8); }
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    QLabel* l = ui::makeLabel(parent, name, text, geometry.x(), geometry.y(), windowFont());
+    QLabel* l = ui::makeLabel(parent, name, text, geometry.x(), geometry.y(), ui::windowFont());
     l->resize(geometry.size());
     return l;
 }
@@ -39,7 +36,7 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& text, QRect ge
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    return ui::makeButton(parent, name, text, geometry, windowFont());
+    return ui::makeButton(parent, name, text, geometry, ui::windowFont());
 }
 
 }  // namespace
@@ -48,8 +45,8 @@ DisplayPanel::DisplayPanel(QWidget* parent, AppContext& ctx) : QObject(parent), 
     QGroupBox* gbDisplay = ui::makeGroupBox(parent, "GBDisplay", "Enviar para o Display ",
                                             QRect(406, 213, 386, 117), ui::msSansSerif(8, true));
     label(gbDisplay, "Label11", "Dados:", QRect(41, 32, 34, 13));
-    m_vDadoDisplay =
-        edit(gbDisplay, "VDadoDisplay", "Teste Envio Dado", QRect(81, 27, 182, 21), windowFont());
+    m_vDadoDisplay = edit(gbDisplay, "VDadoDisplay", "Teste Envio Dado", QRect(81, 27, 182, 21),
+                          ui::windowFont());
     QPushButton* btEnviaDisplay =
         button(gbDisplay, "BtEnviaDisplay", "Enviar", QRect(268, 25, 75, 24));
     QPushButton* btLimpaDisplay =

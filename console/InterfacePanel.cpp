@@ -26,11 +26,8 @@ void sendByte(Link& link, int32_t terminal, char byte) {
     link.ZuSerial(terminal, std::string_view(&byte, 1), 1);
 }
 
-// The window's font, for controls that do not set their own.
-QFont windowFont() { return ui::msSansSerif(8); }
-
 QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    return ui::makeButton(parent, name, text, geometry, windowFont());
+    return ui::makeButton(parent, name, text, geometry, ui::windowFont());
 }
 
 }  // namespace
@@ -41,12 +38,12 @@ InterfacePanel::InterfacePanel(QWidget* parent, AppContext& ctx) : QObject(paren
 
     m_rgInterface = new ui::RadioGroup("Interface ", {"Serial", "Paralela"}, 3, gbEnviaTxt);
     m_rgInterface->setObjectName("RGInterface");
-    m_rgInterface->setFont(windowFont());
-    m_rgInterface->setItemFont(windowFont());
+    m_rgInterface->setFont(ui::windowFont());
+    m_rgInterface->setItemFont(ui::windowFont());
     m_rgInterface->setGeometry(7, 18, 367, 41);
     m_rgInterface->setItemIndex(0);
 
-    QLabel* label12 = ui::makeLabel(gbEnviaTxt, "Label12", "Mensagem:", 25, 73, windowFont());
+    QLabel* label12 = ui::makeLabel(gbEnviaTxt, "Label12", "Mensagem:", 25, 73, ui::windowFont());
     label12->resize(55, 13);
 
     m_vMsgInterface = ui::makeEdit(gbEnviaTxt, "VMsgInterface", QRect(83, 74, 178, 25),
@@ -58,7 +55,7 @@ InterfacePanel::InterfacePanel(QWidget* parent, AppContext& ctx) : QObject(paren
     m_cbAutofeed = new QCheckBox("CR+LF", gbEnviaTxt);
     m_cbAutofeed->setObjectName("CBautofeed");
     m_cbAutofeed->setGeometry(319, 104, 62, 17);
-    m_cbAutofeed->setFont(windowFont());
+    m_cbAutofeed->setFont(ui::windowFont());
     m_cbAutofeed->setChecked(true);
 
     // " Balança Serial" comes before " Acionamento " in the tab's focus order.

@@ -1,23 +1,24 @@
 #include "emulator/CliOptions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+
+#include "protocol/DecimalInRange.h"
 
 namespace zu::emu {
 
 namespace {
 
+// Every number the options take is from 0 up.
 int parseInt(const std::string& text, const std::string& what, int low, int high) {
-    int value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || value < low || value > high)
+    const auto value =
+        proto::decimalInRange(text, static_cast<uint32_t>(low), static_cast<uint32_t>(high));
+    if (!value)
         throw std::invalid_argument(what + " must be a number from " + std::to_string(low) +
                                     " to " + std::to_string(high) + ", not '" + text + "'");
-    return value;
+    return static_cast<int>(*value);
 }
 
 // ADDR:PORT with an IPv4 address in dotted decimals.
@@ -149,87 +150,156 @@ Keyboard parseKeyboard(const std::string& text) {
                                 "'");
 }
 
+namespace {
+
+// One option of the command line: its name, and its value from "--name=value" or from the
+// next argument, which it then consumes.
+class Argument {
+public:
+    Argument(const std::vector<std::string>& args, size_t& index)
+        : m_args(args), m_index(index), m_name(args[index]) {
+        if (const auto eq = m_name.find('=');
+            m_name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            m_inlineValue = m_name.substr(eq + 1);
+            m_name.resize(eq);
+        }
+    }
+
+    const std::string& name() const { return m_name; }
+    bool is(std::string_view option) const { return m_name == option; }
+
+    std::string value() {
+        if (m_inlineValue) return *m_inlineValue;
+        if (m_index + 1 >= m_args.size()) throw std::invalid_argument(m_name + " needs a value");
+        return m_args[++m_index];
+    }
+    // An option that takes no value.
+    void flag() const {
+        if (m_inlineValue) throw std::invalid_argument(m_name + " takes no value");
+    }
+
+private:
+    const std::vector<std::string>& m_args;
+    size_t& m_index;
+    std::string m_name;
+    std::optional<std::string> m_inlineValue;
+};
+
+// Each takes its section's options into o, and says whether the argument was one of them.
+bool takeConnectionOption(Argument& a, CliOptions& o) {
+    if (a.is("--host"))
+        o.terminal.host = a.value();
+    else if (a.is("--port"))
+        o.terminal.port = static_cast<uint16_t>(parseInt(a.value(), "--port", 1, 65535));
+    else if (a.is("--number"))
+        o.terminal.number = parseInt(a.value(), "--number", 0, 255);
+    else if (a.is("--count"))
+        o.count = parseInt(a.value(), "--count", 1, 256);
+    else if (a.is("--lcd"))
+        o.terminal.display = parseDisplay(a.value());
+    else if (a.is("--keyboard"))
+        o.terminal.keyboard = parseKeyboard(a.value());
+    else if (a.is("--config"))
+        o.configFile = a.value();
+    else if (a.is("--heartbeat"))
+        o.terminal.heartbeatMs = parseInt(a.value(), "--heartbeat", 10, 600000);
+    else if (a.is("--weight"))
+        o.weight = a.value();
+    else
+        return false;
+    return true;
+}
+
+bool takeInputOption(Argument& a, CliOptions& o) {
+    if (a.is("--type"))
+        o.typed.push_back(a.value());
+    else if (a.is("--barcode"))
+        o.barcodes.push_back(a.value());
+    else if (a.is("--stdin"))
+        a.flag(), o.readStdin = true;
+    else if (a.is("--exit-at-eof"))
+        a.flag(), o.exitAtEof = true;
+    else
+        return false;
+    return true;
+}
+
+bool takeFirmwareOption(Argument& a, CliOptions& o) {
+    if (a.is("--firmware-mode"))
+        a.flag(), o.firmware.on = true;
+    else if (a.is("--tftp-listen"))
+        parseListen(a.value(), o.firmware);
+    else if (a.is("--tftp-save"))
+        o.firmware.saveFile = a.value();
+    else if (a.is("--tftp-no-blksize"))
+        a.flag(), o.firmware.blksize = false;
+    else if (a.is("--tftp-no-tsize"))
+        a.flag(), o.firmware.tsize = false;
+    else if (a.is("--tftp-no-windowsize"))
+        a.flag(), o.firmware.windowsize = false;
+    else if (a.is("--tftp-max-size"))
+        o.firmware.maxBytes =
+            static_cast<uint64_t>(parseInt(a.value(), "--tftp-max-size", 1, INT32_MAX));
+    else
+        return false;
+    return true;
+}
+
+void takePrintMode(const std::string& mode, CliOptions& o) {
+    if (mode == "changes") {
+        o.print = CliOptions::Print::Changes;
+    } else if (mode == "none") {
+        o.print = CliOptions::Print::None;
+    } else if (mode.rfind("every=", 0) == 0) {
+        o.print = CliOptions::Print::Every;
+        o.printEveryMs = parseInt(mode.substr(6), "--print every=", 10, 3600000);
+    } else {
+        throw std::invalid_argument("--print must be changes, none or every=MS, not '" + mode +
+                                    "'");
+    }
+}
+
+bool takeOutputOrOtherOption(Argument& a, CliOptions& o) {
+    if (a.is("--help") || a.is("-h"))
+        a.flag(), o.help = true;
+    else if (a.is("--status"))
+        a.flag(), o.status = true;
+    else if (a.is("--duration"))
+        o.durationMs = parseInt(a.value(), "--duration", 1, 1 << 30);
+    else if (a.is("--print"))
+        takePrintMode(a.value(), o);
+    else
+        return false;
+    return true;
+}
+
+// The rules between options, once all are read.
+void checkCombinations(const std::vector<std::string>& args, const CliOptions& o) {
+    if (o.terminal.number + o.count - 1 > 255)
+        throw std::invalid_argument(
+            "--number plus --count must stay within terminal numbers "
+            "0..255");
+    const bool tftpOption = std::any_of(
+        args.begin(), args.end(), [](const std::string& a) { return a.rfind("--tftp-", 0) == 0; });
+    if (tftpOption && !o.firmware.on)
+        throw std::invalid_argument("the --tftp- options need --firmware-mode");
+    if (o.exitAtEof && !o.readStdin) throw std::invalid_argument("--exit-at-eof needs --stdin");
+}
+
+}  // namespace
+
 CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign,
                     UsageFor program) {
     CliOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> inlineValue;
-        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
-            name.resize(eq);
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw std::invalid_argument(name + " needs a value");
-            return args[++i];
-        };
-        auto flag = [&] {
-            if (inlineValue) throw std::invalid_argument(name + " takes no value");
-        };
+        Argument a(args, i);
+        const std::string& name = a.name();
         if (program == UsageFor::Window && isOurs(name) && !windowTakes(longName(name)))
             throw std::invalid_argument(name + " is for zuemu, not zuemu-gui (see --help)");
-        if (name == "--help" || name == "-h")
-            flag(), o.help = true;
-        else if (name == "--host")
-            o.terminal.host = value();
-        else if (name == "--port")
-            o.terminal.port = static_cast<uint16_t>(parseInt(value(), "--port", 1, 65535));
-        else if (name == "--number")
-            o.terminal.number = parseInt(value(), "--number", 0, 255);
-        else if (name == "--count")
-            o.count = parseInt(value(), "--count", 1, 256);
-        else if (name == "--lcd")
-            o.terminal.display = parseDisplay(value());
-        else if (name == "--keyboard")
-            o.terminal.keyboard = parseKeyboard(value());
-        else if (name == "--config")
-            o.configFile = value();
-        else if (name == "--heartbeat")
-            o.terminal.heartbeatMs = parseInt(value(), "--heartbeat", 10, 600000);
-        else if (name == "--weight")
-            o.weight = value();
-        else if (name == "--type")
-            o.typed.push_back(value());
-        else if (name == "--barcode")
-            o.barcodes.push_back(value());
-        else if (name == "--stdin")
-            flag(), o.readStdin = true;
-        else if (name == "--exit-at-eof")
-            flag(), o.exitAtEof = true;
-        else if (name == "--status")
-            flag(), o.status = true;
-        else if (name == "--duration")
-            o.durationMs = parseInt(value(), "--duration", 1, 1 << 30);
-        else if (name == "--firmware-mode")
-            flag(), o.firmware.on = true;
-        else if (name == "--tftp-listen")
-            parseListen(value(), o.firmware);
-        else if (name == "--tftp-save")
-            o.firmware.saveFile = value();
-        else if (name == "--tftp-no-blksize")
-            flag(), o.firmware.blksize = false;
-        else if (name == "--tftp-no-tsize")
-            flag(), o.firmware.tsize = false;
-        else if (name == "--tftp-no-windowsize")
-            flag(), o.firmware.windowsize = false;
-        else if (name == "--tftp-max-size")
-            o.firmware.maxBytes =
-                static_cast<uint64_t>(parseInt(value(), "--tftp-max-size", 1, INT32_MAX));
-        else if (name == "--print") {
-            const std::string mode = value();
-            if (mode == "changes")
-                o.print = CliOptions::Print::Changes;
-            else if (mode == "none")
-                o.print = CliOptions::Print::None;
-            else if (mode.rfind("every=", 0) == 0) {
-                o.print = CliOptions::Print::Every;
-                o.printEveryMs = parseInt(mode.substr(6), "--print every=", 10, 3600000);
-            } else {
-                throw std::invalid_argument("--print must be changes, none or every=MS, not '" +
-                                            mode + "'");
-            }
-        } else if (const size_t taken = foreign ? foreign(args, i) : 0) {
+        if (takeOutputOrOtherOption(a, o) || takeConnectionOption(a, o) || takeInputOption(a, o) ||
+            takeFirmwareOption(a, o))
+            continue;
+        if (const size_t taken = foreign ? foreign(args, i) : 0) {
             i += taken - 1;
         } else if (name == "--display" || name == "-display") {
             // The display size was once --display, which Qt takes as its X display.
@@ -241,15 +311,7 @@ CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& f
             throw std::invalid_argument("unknown option '" + args[i] + "' (see --help)");
         }
     }
-    if (o.terminal.number + o.count - 1 > 255)
-        throw std::invalid_argument(
-            "--number plus --count must stay within terminal numbers "
-            "0..255");
-    const bool tftpOption = std::any_of(
-        args.begin(), args.end(), [](const std::string& a) { return a.rfind("--tftp-", 0) == 0; });
-    if (tftpOption && !o.firmware.on)
-        throw std::invalid_argument("the --tftp- options need --firmware-mode");
-    if (o.exitAtEof && !o.readStdin) throw std::invalid_argument("--exit-at-eof needs --stdin");
+    checkCombinations(args, o);
     return o;
 }
 

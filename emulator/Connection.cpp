@@ -66,7 +66,7 @@ void Connection::close() {
 void Connection::closeWhenSent() {
     if (m_closed || m_closing) return;
     m_closing = true;
-    if (!m_writing) return close();
+    if (m_queue.empty()) return close();
     m_timer.expires_after(1s);
     m_timer.async_wait([self = shared_from_this()](const std::error_code& error) {
         if (!error) self->close();
@@ -80,21 +80,27 @@ void Connection::fail(bool rebooting) {
 }
 
 void Connection::send(std::vector<uint8_t> bytes) {
-    if (m_closed || m_closing || bytes.empty()) return;
-    m_liveness.sent(Clock::now());
-    m_queue.push_back(std::move(bytes));
-    if (!m_writing) write();
+    if (m_closed || m_closing) return;
+    switch (m_queue.push(std::move(bytes))) {
+        case proto::WriteQueue::Push::Ignored:
+            return;
+        case proto::WriteQueue::Push::Overflow:
+            return fail();  // the host stopped reading
+        case proto::WriteQueue::Push::StartWrite:
+            m_liveness.sent(Clock::now());
+            return write();
+        case proto::WriteQueue::Push::Queued:
+            m_liveness.sent(Clock::now());
+            return;
+    }
 }
 
 void Connection::write() {
-    m_writing = true;
     asio::async_write(m_socket, asio::buffer(m_queue.front()),
                       [self = shared_from_this()](const std::error_code& error, size_t) {
-                          self->m_writing = false;
                           if (self->m_closed) return;
                           if (error) return self->fail();
-                          self->m_queue.pop_front();
-                          if (!self->m_queue.empty()) return self->write();
+                          if (self->m_queue.written()) return self->write();
                           if (self->m_closing) self->close();
                       });
 }
@@ -133,7 +139,7 @@ void Connection::armTimer() {
     m_timer.async_wait([self = shared_from_this()](const std::error_code& error) {
         if (error || self->m_closed || self->m_closing) return;
         const auto now = Clock::now();
-        if (self->m_liveness.hostSilent(now)) return self->fail();
+        if (self->m_liveness.peerSilent(now)) return self->fail();
         if (self->welcomed() && self->m_liveness.heartbeatDue(now))
             self->send(proto::encodeFrame(proto::FrameType::Heartbeat));
         self->armTimer();

@@ -3,11 +3,11 @@
 #include <array>
 #include <asio.hpp>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
-#include "emulator/Liveness.h"
+#include "protocol/Liveness.h"
+#include "protocol/WriteQueue.h"
 
 namespace zu::emu {
 
@@ -38,10 +38,9 @@ private:
     asio::ip::tcp::resolver m_resolver;
     asio::ip::tcp::socket m_socket;
     asio::steady_timer m_timer;
-    Liveness m_liveness;
+    proto::Liveness m_liveness;
     std::unique_ptr<HostStream> m_stream;
-    std::deque<std::vector<uint8_t>> m_queue;
-    bool m_writing = false;
+    proto::WriteQueue m_queue;  // its front is being written while it is not empty
     bool m_closing = false;
     bool m_closed = false;
     std::array<uint8_t, 4096> m_readBuffer{};

@@ -1,5 +1,6 @@
 #include "emulator/HostStream.h"
 
+#include "protocol/FrameLoop.h"
 #include "protocol/Payloads.h"
 
 namespace zu::emu {
@@ -14,17 +15,11 @@ std::vector<uint8_t> HostStream::hello(int number, Display display, Keyboard key
 
 void HostStream::receive(std::span<const uint8_t> bytes, Result& result) {
     if (m_finished) return;
-    m_decoder.feed(bytes);
-    proto::Frame frame;
-    while (!result.finished()) {
-        const auto next = m_decoder.next(frame);
-        if (next == proto::FrameDecoder::Result::Incomplete) break;
-        if (next == proto::FrameDecoder::Result::Error) {
-            result.protocolError = true;
-            break;
-        }
+    const auto run = proto::readFrames(m_decoder, bytes, [&](const proto::Frame& frame) {
         handle(frame, result);
-    }
+        return !result.finished();
+    });
+    if (run == proto::FrameRun::BadFraming) result.protocolError = true;
     m_finished = result.finished();
 }
 

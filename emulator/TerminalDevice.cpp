@@ -51,25 +51,14 @@ TerminalDevice::Outcome TerminalDevice::handle(const proto::Frame& frame,
         case FrameType::SerialClose:
             m_serialOpen = false;
             break;
-        case FrameType::SerialData: {
-            // The bytes leave the port whether it was opened or not: the host sends line
-            // ends and the scale query without opening it.
-            m_serialLog.append(textOf(p));
-            const auto queries = std::count(p.begin(), p.end(), proto::kScaleQuery);
-            for (long i = 0; i < queries; ++i) {
-                ++m_scaleQueries;
-                proto::appendSplitFrames(reply, FrameType::Data, bytesOf(m_weight));
-            }
+        case FrameType::SerialData:
+            serialOut(p, reply);
             break;
-        }
         case FrameType::Parallel:
             m_parallelLog.append(textOf(p));
             break;
         case FrameType::Actuate:
-            if (auto code = proto::parseI32(p)) {
-                if (*code == proto::kActuationOn) m_actuationOn = true;
-                if (*code == proto::kActuationOff) m_actuationOn = false;
-            }
+            actuate(p);
             break;
         case FrameType::ConfigRequest:
             proto::appendSplitFrames(reply, FrameType::Data, bytesOf(m_record));
@@ -78,19 +67,41 @@ TerminalDevice::Outcome TerminalDevice::handle(const proto::Frame& frame,
             m_announced = true;
             break;
         case FrameType::SendData:
-            // Raw bytes without an announce have no use on this terminal.
-            if (!m_announced) break;
-            m_announced = false;
-            if (!record::validSize(p.size())) {
-                ++m_rejectedConfigWrites;
-                break;
-            }
-            applyRecord(p);
-            return Outcome::ConfigWritten;
+            return takeAnnouncedRecord(p);
         default:
             break;
     }
     return Outcome::Handled;
+}
+
+void TerminalDevice::serialOut(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& reply) {
+    // The bytes leave the port whether it was opened or not: the host sends line ends and
+    // the scale query without opening it.
+    m_serialLog.append(textOf(bytes));
+    const auto queries = std::count(bytes.begin(), bytes.end(), proto::kScaleQuery);
+    for (long i = 0; i < queries; ++i) {
+        ++m_scaleQueries;
+        proto::appendSplitFrames(reply, proto::FrameType::Data, bytesOf(m_weight));
+    }
+}
+
+void TerminalDevice::actuate(const std::vector<uint8_t>& payload) {
+    if (auto code = proto::parseI32(payload)) {
+        if (*code == proto::kActuationOn) m_actuationOn = true;
+        if (*code == proto::kActuationOff) m_actuationOn = false;
+    }
+}
+
+TerminalDevice::Outcome TerminalDevice::takeAnnouncedRecord(const std::vector<uint8_t>& bytes) {
+    // Raw bytes without an announce have no use on this terminal.
+    if (!m_announced) return Outcome::Handled;
+    m_announced = false;
+    if (!record::validSize(bytes.size())) {
+        ++m_rejectedConfigWrites;
+        return Outcome::Handled;
+    }
+    applyRecord(bytes);
+    return Outcome::ConfigWritten;
 }
 
 void TerminalDevice::applyRecord(const std::vector<uint8_t>& bytes) {

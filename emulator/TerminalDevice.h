@@ -52,6 +52,12 @@ public:
     int rejectedConfigWrites() const { return m_rejectedConfigWrites; }
 
 private:
+    // SERIAL_DATA: the bytes go out of the serial port; each scale query is answered with
+    // the weight.
+    void serialOut(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& reply);
+    void actuate(const std::vector<uint8_t>& payload);
+    // SEND_DATA: a record after CONFIG_ANNOUNCE is applied, when its size is one a record has.
+    Outcome takeAnnouncedRecord(const std::vector<uint8_t>& bytes);
     void applyRecord(const std::vector<uint8_t>& bytes);
 
     DisplayBuffer m_display;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/Liveness.h"
+
 namespace zu::emu {
 
 // Display and keyboard kinds, numbered as the hello frame and the configuration record
@@ -34,8 +36,9 @@ struct TerminalOptions {
     Keyboard keyboard = Keyboard::Keys16;
     std::string host = "127.0.0.1";
     uint16_t port = 1001;
-    std::string config;         // record bytes 1..L (182..255); empty: a default 183-byte record
-    int heartbeatMs = 2000;     // send HEARTBEAT after this long without sending
+    std::string config;  // record bytes 1..L (182..255); empty: a default 183-byte record
+    // Send HEARTBEAT after this long without sending.
+    int heartbeatMs = static_cast<int>(proto::kDefaultHeartbeat.count());
     int reconnectMinMs = 250;   // first back-off after a drop; doubles per failed attempt
     int reconnectMaxMs = 4000;  // back-off ceiling
     int refusedRetryMs = 3000;  // wait after a REFUSE before the next attempt

@@ -51,6 +51,8 @@ QFont msSansSerif(int pixelSize, bool bold) { return pixelFont(kMsSansSerif, pix
 
 QFont comicSans(int pixelSize, bool bold) { return pixelFont(kComicSansMs, pixelSize, bold); }
 
+QFont windowFont() { return msSansSerif(8); }
+
 void registerFonts() {
     // Only an installed face that scales will do (Wine's file of that name, which the system
     // does not list, holds one bitmap size: it is not looked for).

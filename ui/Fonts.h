@@ -24,6 +24,8 @@ MsSansSerifFace chooseMsSansSerifFace(bool scalableMsSansSerif, bool scalableTwi
 QFont pixelFont(const QString& family, int pixelSize, bool bold = false);
 QFont msSansSerif(int pixelSize, bool bold = false);
 QFont comicSans(int pixelSize, bool bold = false);
+// The window's font, for controls that do not set their own: "MS Sans Serif", 8 pixels.
+QFont windowFont();
 
 // Makes "MS Sans Serif" and "Comic Sans MS" available: a scalable "MS Sans Serif" as it is;
 // otherwise Windows' TrueType "Microsoft Sans Serif" where it exists (never the bitmap face),

@@ -5,6 +5,7 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
+#include "protocol/FrameLoop.h"
 #include "zucomm/FaultPoint.h"
 
 namespace zu::comm {
@@ -16,9 +17,11 @@ Connection::Connection(asio::ip::tcp::socket socket, LinkContext& context, std::
       m_timer(context.io),
       m_context(context),
       m_peerIp(std::move(peerIp)),
-      m_owner(context.nextOwner++) {
+      m_owner(context.nextOwner++),
+      m_liveness(context.settings.heartbeat) {
     ++m_context.connectionsWithoutSlot;
-    m_acceptedAt = m_lastReceived = m_lastSent = Clock::now();
+    m_acceptedAt = Clock::now();
+    m_liveness.start(m_acceptedAt);
 }
 
 void Connection::start() {
@@ -63,21 +66,17 @@ void Connection::onRead(const std::error_code& ec, std::size_t n) {
         closeNow();  // peer closed or reset; a partial frame dies with it
         return;
     }
-    m_lastReceived = Clock::now();
+    m_liveness.received(Clock::now());
     if (m_state == State::Flushing || m_state == State::Lingering) {
         doRead();  // closing: what the peer still says is discarded
         return;
     }
-    m_decoder.feed(std::span<const uint8_t>(m_readBuffer.data(), n));
-    proto::Frame frame;
-    for (;;) {
-        const auto result = m_decoder.next(frame);
-        if (result == proto::FrameDecoder::Result::Incomplete) break;
-        if (result == proto::FrameDecoder::Result::Error) {
-            closeNow();
-            return;
-        }
-        if (!handleFrame(frame)) break;
+    const auto run =
+        proto::readFrames(m_decoder, std::span<const uint8_t>(m_readBuffer.data(), n),
+                          [this](const proto::Frame& frame) { return handleFrame(frame); });
+    if (run == proto::FrameRun::BadFraming) {
+        closeNow();
+        return;
     }
     if (m_state != State::Closed) doRead();
 }
@@ -167,15 +166,21 @@ void Connection::refuse(proto::RefuseReason reason) {
 // --- Writing ----------------------------------------------------------------------------
 
 void Connection::queue(std::vector<uint8_t> frames) {
-    if (m_state == State::Closed || m_state == State::Lingering || frames.empty()) return;
-    if (m_queuedBytes > kMaxQueuedOutput) {
-        closeNow();  // the peer stopped reading
-        return;
+    if (m_state == State::Closed || m_state == State::Lingering) return;
+    switch (m_writeQueue.push(std::move(frames))) {
+        case proto::WriteQueue::Push::Ignored:
+            return;
+        case proto::WriteQueue::Push::Overflow:
+            closeNow();  // the peer stopped reading
+            return;
+        case proto::WriteQueue::Push::StartWrite:
+            m_liveness.sent(Clock::now());
+            doWrite();
+            return;
+        case proto::WriteQueue::Push::Queued:
+            m_liveness.sent(Clock::now());
+            return;
     }
-    m_queuedBytes += frames.size();
-    m_writeQueue.push_back(std::move(frames));
-    m_lastSent = Clock::now();
-    if (m_writeQueue.size() == 1) doWrite();
 }
 
 void Connection::doWrite() {
@@ -190,9 +195,7 @@ void Connection::onWrite(const std::error_code& ec) {
         closeNow();
         return;
     }
-    m_queuedBytes -= m_writeQueue.front().size();
-    m_writeQueue.pop_front();
-    if (!m_writeQueue.empty())
+    if (m_writeQueue.written())
         doWrite();
     else if (m_state == State::Flushing)
         beginLinger();
@@ -234,7 +237,6 @@ void Connection::closeNow() {
     m_timer.cancel();
     m_socket.close(ignored);
     m_writeQueue.clear();
-    m_queuedBytes = 0;
 }
 
 void Connection::leaveUnclaimed() {
@@ -252,7 +254,7 @@ Connection::Clock::time_point Connection::nextDeadline() const {
         case State::AwaitingHello:
             return m_acceptedAt + s.hello;
         case State::Active:
-            return std::min(m_lastSent + s.heartbeat, m_lastReceived + s.idle());
+            return m_liveness.nextCheck();
         case State::Flushing:
             return m_closingSince + s.idle();
         case State::Lingering:
@@ -282,11 +284,11 @@ void Connection::onTimer(const std::error_code& ec) {
             }
             break;
         case State::Active:
-            if (now >= m_lastReceived + s.idle()) {
+            if (m_liveness.peerSilent(now)) {
                 closeNow();
                 return;
             }
-            if (now >= m_lastSent + s.heartbeat) queue(proto::encodeFrame(FrameType::Heartbeat));
+            if (m_liveness.heartbeatDue(now)) queue(proto::encodeFrame(FrameType::Heartbeat));
             break;
         case State::Flushing:
             if (now >= m_closingSince + s.idle()) {

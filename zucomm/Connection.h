@@ -5,14 +5,15 @@
 #include <asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "protocol/Frame.h"
 #include "protocol/FrameDecoder.h"
+#include "protocol/Liveness.h"
 #include "protocol/Payloads.h"
+#include "protocol/WriteQueue.h"
 #include "zucomm/LinkContext.h"
 #include "zucomm/Peer.h"
 
@@ -25,7 +26,7 @@ namespace zu::comm {
 class Connection final : public Peer, public std::enable_shared_from_this<Connection> {
 public:
     // Bytes queued for a peer that does not read; past this the peer is dropped.
-    static constexpr std::size_t kMaxQueuedOutput = std::size_t{1024} * 1024;
+    static constexpr std::size_t kMaxQueuedOutput = proto::WriteQueue::kDefaultBound;
     // How long a closing connection waits for the peer to close its side.
     static constexpr std::chrono::milliseconds kLinger{1000};
 
@@ -80,12 +81,10 @@ private:
 
     proto::FrameDecoder m_decoder;
     std::array<uint8_t, 4096> m_readBuffer{};
-    std::deque<std::vector<uint8_t>> m_writeQueue;
-    std::size_t m_queuedBytes = 0;
+    proto::WriteQueue m_writeQueue{kMaxQueuedOutput};
 
+    proto::Liveness m_liveness;
     Clock::time_point m_acceptedAt;
-    Clock::time_point m_lastReceived;
-    Clock::time_point m_lastSent;
     Clock::time_point m_closingSince;
 };
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "protocol/Liveness.h"
+
 namespace zu::comm {
 
 // What the link reads from the environment when it opens.
@@ -12,7 +14,7 @@ struct Settings {
     static constexpr uint16_t kDefaultPort = 1001;
     static constexpr uint8_t kDefaultSlots = 32;
     static constexpr std::chrono::milliseconds kDefaultHello{5000};
-    static constexpr std::chrono::milliseconds kDefaultHeartbeat{2000};
+    static constexpr std::chrono::milliseconds kDefaultHeartbeat = proto::kDefaultHeartbeat;
     static constexpr std::chrono::milliseconds kDefaultGrace{2000};
 
     uint16_t port = kDefaultPort;                     // ZUCOMM_PORT, 0 = the system picks one
@@ -24,15 +26,12 @@ struct Settings {
     std::chrono::milliseconds grace = kDefaultGrace;  // ZUCOMM_GRACE_MS, 0..60000
 
     // A terminal silent for this long is taken as gone.
-    std::chrono::milliseconds idle() const { return heartbeat * 3; }
+    std::chrono::milliseconds idle() const { return proto::idleBound(heartbeat); }
 };
 
 // Reads the settings. An unusable port or bind address gives nullopt (the link then does not
 // open, rather than listening somewhere the user did not ask for); an unusable slot count or
 // timing value falls back to its default.
 std::optional<Settings> settingsFromEnvironment();
-
-// The decimal number in text, when text is only digits and the number is in min..max.
-std::optional<uint32_t> parseDecimal(const char* text, uint32_t min, uint32_t max);
 
 }  // namespace zu::comm

@@ -1,19 +1,19 @@
 #include "zuconf/CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <set>
+
+#include "protocol/DecimalInRange.h"
 
 namespace zu::conf {
 namespace {
 
 std::optional<long> number(const std::string& text, long min, long max) {
-    long v = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || v < min || v > max) return std::nullopt;
-    return v;
+    const auto v =
+        proto::decimalInRange(text, static_cast<uint32_t>(min), static_cast<uint32_t>(max));
+    if (!v) return std::nullopt;
+    return static_cast<long>(*v);
 }
 
 UsageError usage(const std::string& what) { return {"Erro: " + what + ". " + usageText()}; }

@@ -1,8 +1,9 @@
 #include "zuconf/LinkPort.h"
 
 #include <asio.hpp>
-#include <charconv>
 #include <cstdlib>
+
+#include "protocol/DecimalInRange.h"
 
 namespace zu::conf {
 namespace {
@@ -17,11 +18,9 @@ std::string setting(const char* name, const char* fallback) {
 std::string whyLinkDidNotOpen() {
     const std::string portText = setting("ZUCOMM_PORT", "1001");
     const std::string bind = setting("ZUCOMM_BIND", "0.0.0.0");
-    unsigned port = 0;
-    const auto [ptr, ec] =
-        std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (ec != std::errc() || ptr != portText.data() + portText.size() || port > 65535)
-        return "ZUCOMM_PORT=\"" + portText + "\" não é uma porta (0 a 65535).";
+    // The link's own rule for the port (zucomm/Settings.cpp).
+    const auto port = proto::decimalInRange(portText, 0, 65535);
+    if (!port) return "ZUCOMM_PORT=\"" + portText + "\" não é uma porta (0 a 65535).";
     asio::error_code error;
     const asio::ip::address_v4 address = asio::ip::make_address_v4(bind, error);
     if (error) return "ZUCOMM_BIND=\"" + bind + "\" não é um endereço IPv4.";
@@ -29,7 +28,7 @@ std::string whyLinkDidNotOpen() {
     const std::string where = bind + ":" + portText;
     asio::io_context io;
     asio::ip::tcp::acceptor probe(io);
-    const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(port));
+    const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(*port));
     if (!probe.open(endpoint.protocol(), error)) probe.bind(endpoint, error);
     if (error == asio::error::address_in_use)
         return "a porta " + where +

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/HostStream.h"
-#include "emulator/Liveness.h"
+#include "protocol/Liveness.h"
 #include "protocol/Payloads.h"
 
 namespace zu::emu {
@@ -121,6 +121,7 @@ TEST_F(HostStreamTest, RepliesComeOutInOrderAndAConfigWriteEndsTheStream) {
 
 TEST(Liveness, HeartbeatAfterOneIdleIntervalAndDeadAfterThree) {
     using namespace std::chrono_literals;
+    using proto::Liveness;
     const Liveness::Clock::time_point t0{};
     Liveness live(100ms);
     live.start(t0);
@@ -130,11 +131,11 @@ TEST(Liveness, HeartbeatAfterOneIdleIntervalAndDeadAfterThree) {
     live.sent(t0 + 100ms);
     EXPECT_FALSE(live.heartbeatDue(t0 + 150ms));
     EXPECT_EQ(live.nextCheck(), t0 + 200ms);
-    EXPECT_FALSE(live.hostSilent(t0 + 299ms));
-    EXPECT_TRUE(live.hostSilent(t0 + 300ms));
+    EXPECT_FALSE(live.peerSilent(t0 + 299ms));
+    EXPECT_TRUE(live.peerSilent(t0 + 300ms));
     live.received(t0 + 250ms);
-    EXPECT_FALSE(live.hostSilent(t0 + 549ms));
-    EXPECT_TRUE(live.hostSilent(t0 + 550ms));
+    EXPECT_FALSE(live.peerSilent(t0 + 549ms));
+    EXPECT_TRUE(live.peerSilent(t0 + 550ms));
     live.sent(t0 + 540ms);
     EXPECT_EQ(live.nextCheck(), t0 + 550ms);  // the idle bound comes first
 }

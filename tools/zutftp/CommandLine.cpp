@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+
+#include "protocol/DecimalInRange.h"
 
 namespace zu::tftp {
 
 namespace {
 
 bool parseNumber(const std::string& text, long min, long max, long& value) {
-    const auto* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value >= min && value <= max;
+    const auto number =
+        proto::decimalInRange(text, static_cast<uint32_t>(min), static_cast<uint32_t>(max));
+    if (number) value = static_cast<long>(*number);
+    return number.has_value();
 }
 
 std::string lower(std::string s) {

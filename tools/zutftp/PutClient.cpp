@@ -196,11 +196,17 @@ std::string remoteNameOf(const std::string& localPath) {
     return utf8Of(pathFromUtf8(localPath).filename());
 }
 
-PutResult putFile(const std::string& host, const std::string& localPath,
-                  const ClientOptions& options, ProgressSink& progress) {
-    PutResult result;
-    const auto started = Clock::now();
+namespace {
 
+// The file to send, open for reading, and its size when the system can tell it (offered in
+// tsize and shown as the total).
+struct LocalFile {
+    std::ifstream stream;
+    std::optional<uint64_t> size;
+};
+
+// Opens the file to send; when it cannot, says why in the result and gives nothing.
+std::optional<LocalFile> openLocalFile(const std::string& localPath, PutResult& result) {
     std::error_code fsError;
     const std::filesystem::path path = pathFromUtf8(localPath);
     if (localPath.empty() || !std::filesystem::exists(path, fsError)) {
@@ -209,65 +215,77 @@ PutResult putFile(const std::string& host, const std::string& localPath,
                           : PutResult::Kind::LocalMissing;
         result.localError = fsError;
         result.detail = fsError.message();
-        return result;
+        return std::nullopt;
     }
     if (std::filesystem::is_directory(path, fsError)) {
         result.kind = PutResult::Kind::LocalUnreadable;
         result.localError = std::make_error_code(std::errc::is_a_directory);
         result.detail = result.localError.message();
-        return result;
+        return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    LocalFile file{std::ifstream(path, std::ios::binary), std::nullopt};
+    if (!file.stream) {
         const int err = errno;
         result.kind = PutResult::Kind::LocalUnreadable;
         result.localError = std::error_code(err ? err : EACCES, std::generic_category());
         result.detail = result.localError.message();
-        return result;
+        return std::nullopt;
     }
-    // The size offered in tsize and shown as the total; a file that cannot tell offers none.
     const auto size = std::filesystem::file_size(path, fsError);
-    const std::optional<uint64_t> fileSize = fsError ? std::nullopt : std::optional<uint64_t>(size);
+    if (!fsError) file.size = size;
+    return file;
+}
 
-    const auto server = resolve(host, options.port, result.detail);
-    if (!server) {
-        result.kind = PutResult::Kind::BadAddress;
-        return result;
+// The lines that tell, once each, what the server agreed to: options refused, then the
+// block and window sizes in use.
+class SessionNotes {
+public:
+    void update(const PutSession& session, ProgressSink& progress) {
+        if (session.fellBack() && !m_fellBack) {
+            m_fellBack = true;
+            progress.note("zutftp: opções recusadas, enviando sem opções (RFC 1350)");
+        }
+        if (session.blockSize() != 0 && !m_described) {
+            m_described = true;
+            progress.note("zutftp: blocos de " + std::to_string(session.blockSize()) +
+                          " bytes, janela de " + std::to_string(session.windowSize()) +
+                          (session.windowSize() == 1 ? " bloco" : " blocos"));
+        }
     }
 
+private:
+    bool m_described = false;
+    bool m_fellBack = false;
+};
+
+// Runs the write session to its end over a UDP socket: sends what it asks, waits for an answer
+// until its next deadline, and hands it what arrives. The elapsed time is the caller's.
+PutResult transfer(const Endpoint& server, const std::string& localPath, LocalFile& file,
+                   const ClientOptions& options, ProgressSink& progress) {
+    PutResult result;
     try {
-        auto socket = std::make_unique<TimedSocket>(server->protocol());
+        auto socket = std::make_unique<TimedSocket>(server.protocol());
         SessionOptions sessionOptions;
         sessionOptions.maxRetries = options.retries;
         sessionOptions.timeout = options.timeout;
         if (options.offerOptions)
-            sessionOptions.offer = OptionOffer{options.blockSize, options.windowSize, fileSize};
-        PutSession session(*server, remoteNameOf(localPath), file, sessionOptions);
+            sessionOptions.offer = OptionOffer{options.blockSize, options.windowSize, file.size};
+        PutSession session(server, remoteNameOf(localPath), file.stream, sessionOptions);
         auto act = [&](const Reaction& r) {
             for (const auto& d : r.send) socket->send(d);
             if (!r.sendFromNewPort.empty()) {
-                socket = std::make_unique<TimedSocket>(server->protocol());
+                socket = std::make_unique<TimedSocket>(server.protocol());
                 for (const auto& d : r.sendFromNewPort) socket->send(d);
             }
         };
 
-        progress.note("zutftp: enviando " + localPath + " para " + server->address().to_string() +
-                      ':' + std::to_string(server->port()));
-        progress.begin(fileSize.value_or(0));
+        progress.note("zutftp: enviando " + localPath + " para " + server.address().to_string() +
+                      ':' + std::to_string(server.port()));
+        progress.begin(file.size.value_or(0));
         act(session.start());
-        bool described = false;
-        bool fellBack = false;
+        SessionNotes notes;
         while (session.state() == SessionState::Running) {
-            if (session.fellBack() && !fellBack) {
-                fellBack = true;
-                progress.note("zutftp: opções recusadas, enviando sem opções (RFC 1350)");
-            }
-            if (session.blockSize() != 0 && !described) {
-                described = true;
-                progress.note("zutftp: blocos de " + std::to_string(session.blockSize()) +
-                              " bytes, janela de " + std::to_string(session.windowSize()) +
-                              (session.windowSize() == 1 ? " bloco" : " blocos"));
-            }
+            notes.update(session, progress);
             progress.advance(session.bytesAcknowledged());
             const auto now = Clock::now();
             const auto due = session.deadline().value_or(now);
@@ -290,7 +308,6 @@ PutResult putFile(const std::string& host, const std::string& localPath,
                 result.kind = PutResult::Kind::Network;
                 result.detail = ec.message();
                 result.bytes = session.bytesAcknowledged();
-                result.elapsed = Clock::now() - started;
                 return result;
             }
         }
@@ -304,6 +321,23 @@ PutResult putFile(const std::string& host, const std::string& localPath,
         result.kind = PutResult::Kind::Network;
         result.detail = e.code().message();
     }
+    return result;
+}
+
+}  // namespace
+
+PutResult putFile(const std::string& host, const std::string& localPath,
+                  const ClientOptions& options, ProgressSink& progress) {
+    PutResult result;
+    const auto started = Clock::now();
+    auto file = openLocalFile(localPath, result);
+    if (!file) return result;
+    const auto server = resolve(host, options.port, result.detail);
+    if (!server) {
+        result.kind = PutResult::Kind::BadAddress;
+        return result;
+    }
+    result = transfer(*server, localPath, *file, options, progress);
     result.elapsed = Clock::now() - started;
     return result;
 }
