@@ -8,7 +8,7 @@
 #include "emulator/ConfigRecord.h"
 #include "emulator/Emulator.h"
 #include "link/zucomm.h"
-#include "tests/link/Environment.h"
+#include "tests/support/Environment.h"
 #include "tests/support/WaitUntil.h"
 
 namespace zu::emu {
