@@ -5,6 +5,7 @@
 # host's text shows on the terminal's display. Every wait is bounded.
 # Usage: wine_link_interop.sh <zucomm_wine_host.exe> <Linux zuemu>    (WINEPREFIX as for ctest)
 set -u
+source "$(cd "$(dirname "$0")/../.." && pwd)/cmake/shell-helpers.sh"
 host_exe=$1
 zuemu=$2
 if [ ! -x "$zuemu" ]; then
@@ -26,33 +27,26 @@ fail() {
   echo "--- zuemu:"; tail -n 20 "$work/zuemu.txt" 2>/dev/null
   exit 1
 }
-# wait_for <grep pattern> <file> <seconds>
-wait_for() {
-  local tries=$(($3 * 10))
-  for ((i = 0; i < tries; i++)); do
-    grep -q -- "$1" "$2" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# appears <grep pattern> <file> <seconds>: waits that long for a line of the file to match.
+appears() { zu_wait_for $(($3 * 10)) grep -q -- "$1" "$2" 2>/dev/null; }
 
 WINEDEBUG=${WINEDEBUG:--all} wine "$host_exe" </dev/null >"$work/host.txt" 2>"$work/host.err" &
 host_pid=$!
-wait_for '^port [0-9]' "$work/host.txt" 90 || fail "the host printed no port"
+appears '^port [0-9]' "$work/host.txt" 90 || fail "the host printed no port"
 port=$(sed -n 's/^port \([0-9]*\).*/\1/p' "$work/host.txt" | head -n 1)
 echo "zucomm.dll listens on 127.0.0.1:$port under Wine"
 
 "$zuemu" --host 127.0.0.1 --port "$port" --number 42 --type 7 --status >"$work/zuemu.txt" 2>&1 </dev/null &
 emu_pid=$!
-wait_for '^terminal 42 from 127.0.0.1' "$work/host.txt" 30 || fail "terminal 42 not listed by ZuIDInfo/ZuIPInfo"
-wait_for '^key 55' "$work/host.txt" 30 || fail "key 7 did not arrive through ZuGet"
-wait_for '\[42\] |Ola do Windows' "$work/zuemu.txt" 30 || fail "the text did not reach the display"
+appears '^terminal 42 from 127.0.0.1' "$work/host.txt" 30 || fail "terminal 42 not listed by ZuIDInfo/ZuIPInfo"
+appears '^key 55' "$work/host.txt" 30 || fail "key 7 did not arrive through ZuGet"
+appears '\[42\] |Ola do Windows' "$work/zuemu.txt" 30 || fail "the text did not reach the display"
 echo "listed, key received, text shown"
 
 kill "$emu_pid"
 wait "$emu_pid" 2>/dev/null
 emu_pid=
-wait_for '^terminal gone' "$work/host.txt" 30 || fail "the host did not see the terminal leave"
+appears '^terminal gone' "$work/host.txt" 30 || fail "the host did not see the terminal leave"
 for ((i = 0; i < 300; i++)); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$host_pid"
 rc=$?
