@@ -35,17 +35,20 @@ for program in "$exe" "$bare"; do
   [ -x "$program" ] || { echo "startup_xvfb.sh: $program not built" >&2; exit 2; }
 done
 
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
+source "$root/cmake/shell-helpers.sh"
 app=
 workdir=$(mktemp -d)
+ZU_XVFB_PID=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  [ -n "$ZU_XVFB_PID" ] && kill "$ZU_XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$workdir"
 }
 trap cleanup EXIT
+zu_start_xvfb "$workdir/xvfb.log" 1280x1024x24 "$display" ||
+  { echo "startup_xvfb.sh: no X server on :$display" >&2; exit 2; }
+# Its socket is there; the runs start once it answers, too.
 for _ in $(seq 100); do
   xwininfo -display ":$display" -root >/dev/null 2>&1 && break
   sleep 0.05

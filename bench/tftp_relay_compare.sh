@@ -23,6 +23,7 @@
 #   bench/tftp_relay_compare.sh [build dir] [round trips in ms, default "0 5"] [sizes in MB]
 set -eu
 
+source "$(cd "$(dirname "$0")/.." && pwd)/cmake/shell-helpers.sh"
 BUILD=${1:-$(dirname "$0")/../build}
 RTTS=${2:-"0 5"}
 SIZES=${3:-"1 10"}
@@ -56,20 +57,14 @@ trap cleanup EXIT INT TERM
 free_port() {
     python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
+udp_port_held() {  # port: whether something holds the UDP port (it cannot be bound)
+    ! python3 -c 'import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1])))' "$1" 2>/dev/null
+}
 wait_bound() {  # port: wait (at most 5 s) until something holds the UDP port
-    tries=0
-    while python3 -c 'import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1])))' "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 50 ] || { echo "nothing listens on $1" >&2; return 1; }
-        sleep 0.1
-    done
+    zu_wait_for 50 udp_port_held "$1" || { echo "nothing listens on $1" >&2; return 1; }
 }
 wait_file() {  # file: wait (at most 5 s) until it has something in it
-    tries=0
-    while [ ! -s "$1" ]; do
-        tries=$((tries + 1)); [ "$tries" -lt 50 ] || { echo "$1 stayed empty" >&2; return 1; }
-        sleep 0.1
-    done
+    zu_wait_for 50 test -s "$1" || { echo "$1 stayed empty" >&2; return 1; }
 }
 now() { date +%s.%N; }
 

@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source cmake/skips.sh
+source cmake/shell-helpers.sh
 skip() { zu_skipped "Debian package check" "$*"; exit 0; }
 [ "${ZU_PACKAGE_CHECK:-1}" = 0 ] && skip "ZU_PACKAGE_CHECK=0"
 [ "$(id -u)" -eq 0 ] || skip "it installs the package and needs root"
@@ -27,13 +28,13 @@ build=${ZU_BUILD_DIR:-build}
 user=zupkgcheck
 title="QUORVANE - PROGRAMAS - 2015"
 work=$(mktemp -d /tmp/zu-package-check.XXXXXX)
-created_user=0 xvfb_pid="" tool_pid="" installed=()
+created_user=0 ZU_XVFB_PID="" tool_pid="" installed=()
 
 cleanup() {
   local status=$?
   set +e
   [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null && wait "$tool_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$ZU_XVFB_PID" ] && kill "$ZU_XVFB_PID" 2>/dev/null && wait "$ZU_XVFB_PID" 2>/dev/null
   for p in "${installed[@]}"; do dpkg --purge "$p" >/dev/null 2>&1; done
   [ "$created_user" = 1 ] && userdel "$user" 2>/dev/null
   rm -rf "$work"
@@ -112,15 +113,7 @@ if ! id "$user" >/dev/null 2>&1; then
     --shell /usr/sbin/nologin "$user"
   created_user=1
 fi
-display=""
-for n in 84 85 86; do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "X displays :84 to :86 are all taken"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -S "/tmp/.X11-unix/X$display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+zu_start_xvfb "$work/xvfb.log" 1280x1024x24 84 85 86 || fail "no X server for the tool"
 
 # The command of the desktop entry, found through the user's PATH like a menu does.
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/zuprogramas.desktop)
@@ -128,9 +121,8 @@ install -d -o "$user" -g "$user" -m 700 "$work/home" "$work/run"
 chmod 755 "$work"
 (cd "$work/home" && exec setpriv --reuid="$user" --regid="$user" --init-groups \
   env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-  DISPLAY=":$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 $exec_line) >"$work/tool.log" 2>&1 &
+  DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 $exec_line) >"$work/tool.log" 2>&1 &
 tool_pid=$!
-export DISPLAY=":$display"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
   { cat "$work/tool.log"; fail "the ZuProgramas window did not appear"; }
 # /proc/PID belongs to root for a program started with a capability: read the ids instead.

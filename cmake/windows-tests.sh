@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source cmake/skips.sh
+source cmake/shell-helpers.sh
 if [ "${ZU_WINDOWS:-1}" = 0 ]; then
   zu_skipped "Windows stage" "ZU_WINDOWS=0"
   exit 0
@@ -73,25 +74,16 @@ tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 \
 step "fresh Wine prefix"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY
-xvfb_pid=
+ZU_XVFB_PID=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$ZU_XVFB_PID" ] || kill "$ZU_XVFB_PID" 2>/dev/null || true
 }
 trap cleanup EXIT
 # The Qt programs draw with Windows' own platform, through Wine, on an X server of the stage's
 # own (-noreset: it stays up between test programs).
 if [ "$with_qt" = 1 ]; then
-  display=""
-  for n in 87 88 89 90; do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-  done
-  [ -n "$display" ] || { echo "X displays :87 to :90 are all taken" >&2; exit 1; }
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$build/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-  [ -S "/tmp/.X11-unix/X$display" ] || { cat "$build/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$display
+  zu_start_xvfb "$build/xvfb.log" 1280x1024x24 87 88 89 90 || exit 1
 fi
 # A server still running for an earlier prefix here would outlive its folder: end it first.
 [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; }

@@ -15,8 +15,11 @@
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
 #include "tests/runner/QtTestMain.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
+
+using zu::test::child;
 
 namespace {
 
@@ -123,9 +126,9 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     }));
     QCOMPARE(m_vcon->text(), QString::number(kTerminal));
 
-    auto edit = [&](const char* name) { return m_page->findChild<QLineEdit*>(name); };
-    auto radio = [&](const char* name) { return m_page->findChild<zu::ui::RadioGroup*>(name); };
-    auto button = [&](const char* name) { return m_page->findChild<QPushButton*>(name); };
+    auto edit = [&](const char* name) { return child<QLineEdit>(*m_page, name); };
+    auto radio = [&](const char* name) { return child<zu::ui::RadioGroup>(*m_page, name); };
+    auto button = [&](const char* name) { return child<QPushButton>(*m_page, name); };
 
     button("Button2")->click();
     QVERIFY(m_messages.boxes.empty());
@@ -205,7 +208,7 @@ void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
         terminal.pressKey('q');
         QVERIFY(QTest::qWaitFor([&] { return m_link.ZuGet(kTerminal) == 'q'; }));
 
-        m_page->findChild<QPushButton*>("Button2")->click();
+        child<QPushButton>(*m_page, "Button2")->click();
         QVERIFY(m_messages.boxes.empty());
         QVERIFY(m_estado.ConfigAtual.content() == held);
     }

@@ -12,10 +12,12 @@
 #include "config/ConfigTab.h"
 #include "config/ScreenControls.h"
 #include "tests/runner/QtTestMain.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestContext.h"
 #include "ui/RadioGroup.h"
 
 using namespace std::chrono_literals;
+using zu::test::child;
 using zu::ui::RadioGroup;
 
 namespace {
@@ -72,25 +74,22 @@ struct Screen {
     Screen() : page(new QWidget(&tc.window)), tab(new zu::ConfigTab(page, tc.ctx)) {
         tc.VCon->setText("12");
     }
-    template <class W = QWidget>
-    W* get(const char* name) {
-        W* w = page->findChild<W*>(QString::fromLatin1(name));
-        if (!w) qFatal("no control %s", name);
-        return w;
-    }
     RadioGroup* rg(int n) {
-        return get<RadioGroup>(QByteArray("RadioGroup" + QByteArray::number(n)));
+        return child<RadioGroup>(*page,
+                                 QByteArray("RadioGroup" + QByteArray::number(n)).constData());
     }
-    QLineEdit* edit(int n) { return get<QLineEdit>(QByteArray("Edit" + QByteArray::number(n))); }
+    QLineEdit* edit(int n) {
+        return child<QLineEdit>(*page, QByteArray("Edit" + QByteArray::number(n)).constData());
+    }
     // Answers the next request with the given reply, then requests it.
     void request(const std::string& reply, uint8_t terminal = 12) {
         tc.link.onCall([this, reply, terminal](const zu::LinkCall& call) {
             if (call.op == "ZuGset") tc.link.queueChunks(terminal, {reply});
         });
-        get<QPushButton>("Button2")->click();
+        child<QPushButton>(*page, "Button2")->click();
         tc.link.onCall(nullptr);
     }
-    void save() { get<QPushButton>("Button3")->click(); }
+    void save() { child<QPushButton>(*page, "Button3")->click(); }
     std::vector<zu::LinkCall> sends() { return tc.link.calls("ZuSend"); }
 
     zu::test::TestContext tc;
@@ -204,16 +203,17 @@ void ConfigTabTest::controlsAtStart() {
         {"GroupBox15", "Contraste", {630, 88, 73, 43}},
     };
     for (const GB& b : boxes) {
-        auto* box = s.get<QGroupBox>(b.name);
+        auto* box = child<QGroupBox>(*s.page, b.name);
         QCOMPARE(box->title(), QString(b.title));
         QCOMPARE(box->geometry(), b.bounds);
         QCOMPARE(box->parentWidget(), s.page);
         QCOMPARE(box->palette().color(QPalette::Window), QColor(Qt::white));
     }
-    QCOMPARE(s.get<QPushButton>("Button2")->text(), QString("Pedir Configuração Atual"));
-    QCOMPARE(s.get<QPushButton>("Button3")->text(), QString("Salvar Nova Configuração"));
-    QCOMPARE(s.get<QPushButton>("Button2")->geometry(), QRect(11, 21, 350, 33));
-    QCOMPARE(s.get<QPushButton>("Button3")->parentWidget()->objectName(), QString("GroupBox2"));
+    QCOMPARE(child<QPushButton>(*s.page, "Button2")->text(), QString("Pedir Configuração Atual"));
+    QCOMPARE(child<QPushButton>(*s.page, "Button3")->text(), QString("Salvar Nova Configuração"));
+    QCOMPARE(child<QPushButton>(*s.page, "Button2")->geometry(), QRect(11, 21, 350, 33));
+    QCOMPARE(child<QPushButton>(*s.page, "Button3")->parentWidget()->objectName(),
+             QString("GroupBox2"));
     // Edits sit in their boxes: a few positions, then every one is empty and enabled but Edit33.
     QCOMPARE(s.edit(6)->geometry(), QRect(8, 16, 57, 21));
     QCOMPARE(s.edit(6)->parentWidget()->objectName(), QString("GroupBox4"));
@@ -223,14 +223,14 @@ void ConfigTabTest::controlsAtStart() {
     QCOMPARE(s.edit(17)->parentWidget()->objectName(), QString("GroupBox7"));
     QCOMPARE(s.edit(5)->geometry(), QRect(280, 16, 41, 21));
     QCOMPARE(s.edit(32)->geometry(), QRect(5, 16, 662, 21));
-    QCOMPARE(s.get<QLabel>("LabelF4")->text(), QString("F4"));
-    QCOMPARE(s.get<QLabel>("LabelF4")->pos(), QPoint(264, 24));
+    QCOMPARE(child<QLabel>(*s.page, "LabelF4")->text(), QString("F4"));
+    QCOMPARE(child<QLabel>(*s.page, "LabelF4")->pos(), QPoint(264, 24));
     for (int i = 1; i <= 34; ++i) {
         QVERIFY(s.edit(i)->text().isEmpty());
         QCOMPARE(s.edit(i)->isEnabled(), i != 33);
     }
     for (const QString& name : allNames())
-        QVERIFY2(!s.page->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+        QVERIFY2(!child(*s.page, qPrintable(name))->isHidden(), qPrintable(name));
 }
 
 void ConfigTabTest::maskedEditsShowStars() {
@@ -302,8 +302,8 @@ void ConfigTabTest::loadTakesBytePastLastItemAndTwoCodes() {
     QCOMPARE(s.rg(6)->itemIndex(), 1);
     QCOMPARE(s.rg(7)->itemIndex(), 0);
     QCOMPARE(s.rg(13)->itemIndex(), 1);
-    QVERIFY(s.get("GroupBox3")->isHidden());  // profile 9
-    QVERIFY(!s.get("GroupBox10")->isHidden());
+    QVERIFY(child(*s.page, "GroupBox3")->isHidden());  // profile 9
+    QVERIFY(!child(*s.page, "GroupBox10")->isHidden());
 
     s.save();
     const std::string sent = s.sends().at(0).bytes;
@@ -323,7 +323,7 @@ void ConfigTabTest::hidingIsCumulative() {
                                 "RadioGroup9",  "RadioGroup10", "GroupBox15",  "RadioGroup3",
                                 "RadioGroup14", "RadioGroup15", "RadioGroup16"};
     for (const QString& name : allNames())
-        QVERIFY2(s.page->findChild<QWidget*>(name)->isHidden() == hidden.contains(name),
+        QVERIFY2(child(*s.page, qPrintable(name))->isHidden() == hidden.contains(name),
                  qPrintable(name));
 }
 
@@ -333,13 +333,13 @@ void ConfigTabTest::profilesHideInsideGroupBoxes() {
     for (int i = 2; i <= 5; ++i) QVERIFY(!s.edit(i)->isVisibleTo(s.page));
     QVERIFY(s.edit(1)->isVisibleTo(s.page));
     for (const char* label : {"LabelF1", "LabelF2", "LabelF3", "LabelF4"})
-        QVERIFY(s.get(label)->isVisibleTo(s.page));
+        QVERIFY(child(*s.page, label)->isVisibleTo(s.page));
 
     Screen t;
     t.request(sampleReply(183, 4, 1));  // PS2, cable: profile 8 hides the whole box
-    QVERIFY(t.get("GroupBox3")->isHidden());
-    QVERIFY(!t.get("LabelFn")->isVisibleTo(t.page));
-    QVERIFY(!t.get("GroupBox13")->isVisibleTo(t.page));
+    QVERIFY(child(*t.page, "GroupBox3")->isHidden());
+    QVERIFY(!child(*t.page, "LabelFn")->isVisibleTo(t.page));
+    QVERIFY(!child(*t.page, "GroupBox13")->isVisibleTo(t.page));
     QVERIFY(!t.edit(32)->isVisibleTo(t.page));
     QCOMPARE(t.edit(32)->text(), QString("segredo wpa"));  // hidden controls still load
 }
@@ -366,7 +366,7 @@ void ConfigTabTest::save255SendsEverythingBackUnchanged() {
     s.tc.LBStatus->addItem("12 192.168.0.50");
     const std::string reply = sampleReply(255, 1, 1);  // cable: wireless fields hidden
     s.request(reply);
-    QVERIFY(s.get("GroupBox10")->isHidden());
+    QVERIFY(child(*s.page, "GroupBox10")->isHidden());
     s.tc.link.clearCalls();
 
     s.save();
@@ -482,7 +482,7 @@ void ConfigTabTest::saveTwiceRestartsThePause() {
 void ConfigTabTest::requestWithEmptyVConStartsNothing() {
     Screen s;
     s.tc.VCon->clear();
-    s.get<QPushButton>("Button2")->click();
+    child<QPushButton>(*s.page, "Button2")->click();
     QCOMPARE(s.tc.messages.errors(), QStringList{"'' is not a valid integer value."});
     QVERIFY(s.tc.link.calls().empty());
     for (int t = 0; t < 256; ++t) QCOMPARE(s.tc.link.getStrCount(uint8_t(t)), size_t(0));
@@ -498,8 +498,8 @@ void ConfigTabTest::requestTimeOutLeavesEverything() {
     QCOMPARE(s.tc.estado.ConfigAtual.content(), reply);
     QCOMPARE(s.edit(6)->text(), QString("1001"));
     QCOMPARE(s.rg(1)->itemIndex(), 1);
-    QVERIFY(!s.get("GroupBox10")->isHidden());
-    QVERIFY(s.get("GroupBox15")->isHidden());
+    QVERIFY(!child(*s.page, "GroupBox10")->isHidden());
+    QVERIFY(child(*s.page, "GroupBox15")->isHidden());
     QVERIFY(!s.tc.estado.LeituraAtiva.load());
 }
 

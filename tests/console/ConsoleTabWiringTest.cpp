@@ -8,14 +8,16 @@
 #include "console/ConsoleTab.h"
 #include "tests/console/ConsoleTestUtil.h"
 #include "tests/runner/QtTestMain.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestContext.h"
 
+using zu::test::child;
 using zu::test::memoLines;
 
 namespace {
 
 QPlainTextEdit* keyList(QWidget& window) {
-    return window.findChild<QGroupBox*>("GBLeDados")->findChild<QPlainTextEdit*>("MMteclas");
+    return child<QGroupBox>(window, "GBLeDados")->findChild<QPlainTextEdit*>("MMteclas");
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ void ConsoleTabWiringTest::enterInTheKeyListPressesIniciarSistema() {
 
     QCOMPARE(memo->toPlainText(), QStringLiteral("abc"));
     QCOMPARE(t.link.calls("ConfigZu").size(), size_t{1});
-    QCOMPARE(t.window.findChild<QPushButton*>("BtIniciar")->text(), QStringLiteral("Sair Sistema"));
+    QCOMPARE(child<QPushButton>(t.window, "BtIniciar")->text(), QStringLiteral("Sair Sistema"));
 }
 
 ZU_QTEST_MAIN(ConsoleTabWiringTest)

@@ -9,12 +9,14 @@
 #include "console/KeyPanel.h"
 #include "tests/console/ConsoleTestUtil.h"
 #include "tests/runner/QtTestMain.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestContext.h"
 #include "ui/DefaultButton.h"
 
 using zu::KeyPanel;
 using zu::test::boxStrings;
 using zu::test::callStrings;
+using zu::test::child;
 using zu::test::memoLines;
 
 namespace {
@@ -41,10 +43,10 @@ struct Poll {
     }
     // One tick of Timer1, as the window's timer runs it: under the guard of the key poll.
     void tick() { zu::test::fire(t.timer1); }
-    QGroupBox* box() const { return t.window.findChild<QGroupBox*>("GBLeDados"); }
-    QPlainTextEdit* list() const { return t.window.findChild<QPlainTextEdit*>("MMteclas"); }
-    QCheckBox* echo() const { return t.window.findChild<QCheckBox*>("CBecoa"); }
-    QPushButton* button1() const { return t.window.findChild<QPushButton*>("Button1"); }
+    QGroupBox* box() const { return child<QGroupBox>(t.window, "GBLeDados"); }
+    QPlainTextEdit* list() const { return child<QPlainTextEdit>(t.window, "MMteclas"); }
+    QCheckBox* echo() const { return child<QCheckBox>(t.window, "CBecoa"); }
+    QPushButton* button1() const { return child<QPushButton>(t.window, "Button1"); }
 
     zu::test::TestContext t;
     KeyPanel panel{&t.window, t.ctx};

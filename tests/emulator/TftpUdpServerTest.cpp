@@ -15,6 +15,7 @@
 #include "emulator/TftpUdpServer.h"
 #include "tests/emulator/TftpRawClient.h"
 #include "tests/emulator/TftpTestPackets.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
 namespace zu::emu::tftp {
@@ -132,10 +133,8 @@ TEST_F(UdpServer, TakesUploadsWithEachOptionOnOrOffAndKeepsIdenticalBytes) {
 }
 
 TEST_F(UdpServer, RollsOverBlockNumbersAndWritesOnlyTheFileNamedOnItsCommandLine) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("zuemu-tftp-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const zu::test::TempDir temp;
+    const auto& dir = temp.path();
     const auto target = dir / "image.bin";
     store = std::make_unique<FirmwareStore>(target.string());
     start();
@@ -157,7 +156,6 @@ TEST_F(UdpServer, RollsOverBlockNumbersAndWritesOnlyTheFileNamedOnItsCommandLine
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(UdpServer, AStrangersPortGetsError5ThereAndTheTransferCompletes) {

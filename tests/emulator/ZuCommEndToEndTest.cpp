@@ -7,7 +7,7 @@
 #include "FakeHost.h"
 #include "emulator/ConfigRecord.h"
 #include "emulator/Emulator.h"
-#include "tests/link/Environment.h"
+#include "tests/support/Environment.h"
 #include "tests/support/WaitUntil.h"
 #include "zucomm/zucomm.h"
 

@@ -1,32 +1,25 @@
 // zuemu --firmware-mode as a user runs it: an upload from a scripted client on 127.0.0.1,
 // the display's end screen and the summary line, the image in the file named for it.
-#if defined(_WIN32)
-#include <process.h>
-
-#include "tests/emulator/WindowsChild.h"
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "emulator/FirmwareScreen.h"
 #include "tests/emulator/TftpRawClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace zu::emu::tftp {
 namespace {
 
 using namespace test;
 
-#if defined(_WIN32)
 // zuemu with its standard output read line by line (the program's --duration bounds every wait).
 class FirmwareZuemu {
 public:
@@ -35,46 +28,12 @@ public:
     std::string line() { return m_child.nextLine(std::chrono::seconds(30)); }
 
 private:
-    zu::test::WindowsChild m_child;
+    zu::test::ChildProcess m_child;
 };
-
-int processId() { return ::_getpid(); }
-#else
-// zuemu started through a shell that first prints its process id; standard output is read
-// line by line (the program's --duration bounds every wait).
-class FirmwareZuemu {
-public:
-    explicit FirmwareZuemu(const std::vector<std::string>& args) {
-        std::string command = "sh -c 'echo $$; exec " ZUEMU_PATH;
-        for (const auto& a : args) command += " " + a;
-        command += "'";
-        m_pipe = popen(command.c_str(), "r");
-        if (m_pipe) m_pid = std::stoi(line());
-    }
-    ~FirmwareZuemu() {
-        if (m_pid > 0) kill(m_pid, SIGTERM);
-        if (m_pipe) pclose(m_pipe);
-    }
-    // The next line without its end; "" at the end of the output.
-    std::string line() {
-        std::string text;
-        for (int c; m_pipe && (c = std::fgetc(m_pipe)) != EOF && c != '\n';)
-            text += static_cast<char>(c);
-        return text;
-    }
-
-private:
-    FILE* m_pipe = nullptr;
-    pid_t m_pid = -1;
-};
-
-int processId() { return ::getpid(); }
-#endif
 
 TEST(ZuemuFirmware, TakesAnUploadAndShowsItsSizeAndCrc) {
-    const auto saved = std::filesystem::temp_directory_path() /
-                       ("zuemu-firmware-" + std::to_string(processId()) + ".bin");
-    std::filesystem::remove(saved);
+    const zu::test::TempDir dir;
+    const auto saved = dir.path() / "zuemu-firmware.bin";
     FirmwareZuemu zuemu({"--firmware-mode", "--tftp-listen", "127.0.0.1:0", "--lcd", "20x4",
                          "--tftp-save", saved.string(), "--duration", "20000"});
     const std::string listening = zuemu.line();
@@ -110,8 +69,6 @@ TEST(ZuemuFirmware, TakesAnUploadAndShowsItsSizeAndCrc) {
     EXPECT_NE(output.find("[1] |CRC32 " + crc + "      |"), std::string::npos) << output;
     std::ifstream in(saved, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), file);
-    in.close();  // Windows removes no open file
-    std::filesystem::remove(saved);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "emulator/TftpUdpServer.h"
 #include "tests/firmware/FirmwareTestUtil.h"
 #include "tests/runner/QtTestMain.h"
-#include "tests/zutftp/TempDir.h"
+#include "tests/support/TempDir.h"
 #ifndef Q_OS_WIN
-#include "tests/zutftp/TftpdServer.h"
+#include "tests/support/TftpdServer.h"
 #endif
 
 using namespace zu;

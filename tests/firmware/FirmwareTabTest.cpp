@@ -15,6 +15,7 @@
 #include "core/Housekeeping.h"
 #include "tests/firmware/FirmwareTestUtil.h"
 #include "tests/runner/QtTestMain.h"
+#include "tests/support/Child.h"
 
 using namespace zu;
 using namespace zu::test;
@@ -52,18 +53,16 @@ class FirmwareTabTest : public QObject {
 private slots:
     void controlsFollowTheLayout() {
         FirmwareFixture f;
-        QGroupBox* box = f.tc.window.findChild<QGroupBox*>("GroupBox1");
-        QVERIFY(box);
+        QGroupBox* box = child<QGroupBox>(f.tc.window, "GroupBox1");
         QCOMPARE(box->title(), QStringLiteral("Upgrade Firmware"));
         QCOMPARE(box->geometry(), QRect(43, 191, 705, 133));
         QCOMPARE(box->font().pixelSize(), 19);
         QVERIFY(box->font().bold());
         QCOMPARE(box->palette().color(QPalette::Window), QColor(Qt::white));
 
-        auto* edit = box->findChild<QLineEdit*>("Edit35");
-        auto* b5 = box->findChild<QPushButton*>("Button5");
-        auto* b4 = box->findChild<QPushButton*>("Button4");
-        QVERIFY(edit && b5 && b4);
+        auto* edit = child<QLineEdit>(*box, "Edit35");
+        auto* b5 = child<QPushButton>(*box, "Button5");
+        auto* b4 = child<QPushButton>(*box, "Button4");
         QVERIFY(edit->text().isEmpty());
         QCOMPARE(edit->geometry(), QRect(124, 39, 377, 32));
         QCOMPARE(b5->text(), QStringLiteral("Firmware"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/AppContext.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeLink.h"
 #include "tests/support/RecordingMessageSink.h"
 
@@ -36,15 +37,6 @@ struct TestContext {
     int closeCalls = 0;       // every closeMainWindow() call
     AppContext ctx;
 };
-
-// The control of that object name under root (found with findChild); a missing control
-// ends the test program, since every test after it would only report the same.
-template <class W = QWidget>
-W* child(const QObject& root, const char* name) {
-    W* control = root.findChild<W*>(QString::fromLatin1(name));
-    if (!control) qFatal("no control named %s", name);
-    return control;
-}
 
 // Runs what a timer's tick runs: the handler wired to its timeout, under its guard.
 void fire(QTimer& timer);

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/UserError.h"
-#include "tests/zutftp/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "zuconf/PrivateFile.h"
 
 #if !defined(_WIN32)

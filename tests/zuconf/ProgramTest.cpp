@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "emulator/Emulator.h"
-#include "tests/link/Environment.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Environment.h"
+#include "tests/support/TempDir.h"
 #include "tests/zuconf/Records.h"
-#include "tests/zutftp/TempDir.h"
-#include "tests/zutftp/TestProcess.h"
 #include "zuconf/FileFormat.h"
 #include "zuconf/PrivateFile.h"
 

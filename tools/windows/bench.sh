@@ -7,19 +7,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
+source cmake/shell-helpers.sh
 out=${1:-bench-results-windows}
 mkdir -p "$out"
 build=$root/build-win-bench
 deps=${ZU_WINDOWS_DEPS:-$HOME/.cache/zu-windows}
 mkdir -p "$deps"
 
-# Debian's sources of Google Benchmark (a deb-src twin of the system's entry when missing).
+# Debian's sources of Google Benchmark.
 if ! ls -d "$deps"/benchmark-*/ >/dev/null 2>&1; then
-  if ! apt-get source --print-uris -qq benchmark >/dev/null 2>&1; then
-    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      >/etc/apt/sources.list.d/zu-deb-src.sources
-    apt-get update -qq
-  fi
+  zu_enable_deb_src benchmark
   (cd "$deps" && apt-get source --download-only -qq benchmark 2>/dev/null &&
     tar -xzf benchmark_*.orig.tar.gz)
 fi

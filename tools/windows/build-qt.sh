@@ -9,6 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 prefix="${1:-${ZU_QT_WIN:-/opt/zu/qt6-mingw64}}"
 work="${ZU_QT_WIN_WORK:-${TMPDIR:-/tmp}/zu-qt-win-build}"
+source "$root/cmake/shell-helpers.sh"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
@@ -16,13 +17,7 @@ if [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
   echo "Qt for Windows is already in $prefix"; exit 0
 fi
 
-# Debian's sources: a deb-src twin of the system's own entry.
-if ! apt-get source --print-uris -qq qt6-base >/dev/null 2>&1; then
-  src=/etc/apt/sources.list.d/zu-deb-src.sources
-  sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-    "${sudo[@]}" tee "$src" >/dev/null
-  "${sudo[@]}" apt-get update -qq
-fi
+zu_enable_deb_src qt6-base
 need=(mingw-w64 dpkg-dev qt6-base-dev qt6-base-dev-tools ninja-build cmake)
 missing=()
 for p in "${need[@]}"; do

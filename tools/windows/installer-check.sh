@@ -18,9 +18,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-win}
 case $build in /*) ;; *) build=$root/$build ;; esac
 : "${WINEPREFIX:?set WINEPREFIX}" "${DISPLAY:?set DISPLAY (an X server)}"
+source "$root/cmake/shell-helpers.sh"
 fail() { echo "installer check: $*" >&2; exit 1; }
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 (cd "$build" && cpack -G NSIS >cpack.log 2>&1) || { tail -n 20 "$build/cpack.log"; fail "cpack failed"; }
 # The name this configuration gives (a build for another firmware address has its own).
@@ -136,7 +135,7 @@ trap 'stop_tool; rm -f "$expanded"' EXIT
 (cd "$installed" && exec wine "$win_installed\\bin\\ZuProgramas.exe") </dev/null >/dev/null 2>&1 &
 tool_pid=$!
 window_shown() { xdotool search --name "QUORVANE - PROGRAMAS - 2015" >/dev/null 2>&1; }
-wait_for 300 window_shown || fail "the installed ZuProgramas.exe showed no window within 30 s"
+zu_wait_for 300 window_shown || fail "the installed ZuProgramas.exe showed no window within 30 s"
 echo "the installed ZuProgramas.exe opened its window"
 before=$(stat -c %Y "$installed/bin/ZuProgramas.exe")
 status=0
@@ -163,5 +162,5 @@ fi
 # removes the files. ---
 wine "$installed/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed"
 gone() { [ ! -e "$installed/bin/ZuProgramas.exe" ] && [ ! -e "$menu" ]; }
-wait_for 300 gone || fail "the uninstaller left $(find "$installed" "$menu" 2>/dev/null | head -3)"
+zu_wait_for 300 gone || fail "the uninstaller left $(find "$installed" "$menu" 2>/dev/null | head -3)"
 echo "uninstalled: programs and Start-menu entries removed"

@@ -14,6 +14,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 out=${2:-$root/docs/images}
 mkdir -p "$out"
 source "$root/cmake/packages.sh"
+source "$root/cmake/shell-helpers.sh"
 ZU_PACKAGES=(wine wine64 nsis xvfb xdotool x11-apps)  # x11-apps: xwd
 zu_install_packages
 fail() { echo "installer screens: $*" >&2; exit 1; }
@@ -23,26 +24,17 @@ name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConf
 setup=$build/$name.exe
 [ -f "$setup" ] || fail "no $setup"
 
-display=""
-for n in 120 121 122 123 124 125 126 127 128 129; do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "X displays :120 to :129 are all taken"
 work=$(mktemp -d)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-xvfb_pid=
+ZU_XVFB_PID=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$ZU_XVFB_PID" ] || kill "$ZU_XVFB_PID" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 size=1024x720
-Xvfb ":$display" -screen 0 ${size}x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
-export DISPLAY=:$display
+zu_start_xvfb "$work/xvfb.log" "${size}x24" $(seq 120 129) || fail "no X server for the pictures"
 mkdir -p "$WINEPREFIX"
 wineboot -i </dev/null >/dev/null 2>&1
 
@@ -53,8 +45,7 @@ in_desktop() { wine explorer "/desktop=ZuProgramas,$size" "$@" </dev/null >>"$wo
 desktop_up() { xdotool search --name "ZuProgramas - Wine desktop" >/dev/null 2>&1; }
 
 in_desktop "$setup" &
-for _ in $(seq 300); do desktop_up && break; sleep 0.1; done
-desktop_up || fail "no Wine desktop"
+zu_wait_for 300 desktop_up || fail "no Wine desktop"
 xdotool windowfocus --sync "$(xdotool search --name "ZuProgramas - Wine desktop" | head -1)" 2>/dev/null || true
 sleep 6
 for page in installer-welcome installer-folder installer-startmenu; do

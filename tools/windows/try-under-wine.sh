@@ -18,19 +18,19 @@ out=${1:-$build/screens}
 mkdir -p "$out"
 work=$(mktemp -d)
 pids=()
-xvfb_pid=
+ZU_XVFB_PID=
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$ZU_XVFB_PID" ] || kill "$ZU_XVFB_PID" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "try under Wine: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
-wait_for() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 source cmake/packages.sh
+source cmake/shell-helpers.sh
 ZU_PACKAGES=(xvfb xdotool x11-apps xclip)  # x11-apps: xwd; xclip reads the clipboard
 zu_install_packages
 [ -f build/bin/zuemu ] || { cmake -S . -B build -G Ninja >/dev/null && cmake --build build --target zuemu >/dev/null; }
@@ -38,15 +38,8 @@ tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$work/build.log" 2>&1
   { tail -n 30 "$work/build.log"; fail "the Windows build failed"; }
 [ -f "$build/bin/ZuProgramas.exe" ] || fail "no ZuProgramas.exe: Qt for Windows is missing (tools/windows/build-qt.sh)"
 
-display=""
-for n in 91 92 93 94; do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "X displays :91 to :94 are all taken"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 100 test -S "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
-export DISPLAY=:$display WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+zu_start_xvfb "$work/xvfb.log" 1280x1024x24 91 92 93 94 || fail "no X server for the tool"
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -d "$WINEPREFIX" ] || wineboot -i </dev/null >/dev/null 2>&1
 
 # Two terminals, fed keys through FIFOs, and a third in firmware-loading mode.
@@ -59,21 +52,12 @@ build/bin/zuemu --firmware-mode --tftp-listen 127.0.0.1:69 --tftp-save "$work/re
 
 (cd "$build/bin" && exec wine ZuProgramas.exe) >"$work/tool.log" 2>&1 & pids+=($!)
 title="QUORVANE - PROGRAMAS - 2015"
-window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
-tool_shown() { [ -n "$(window_of "$title")" ]; }
-wait_for 900 tool_shown || { cat "$work/tool.log"; fail "no ZuProgramas window"; }
-W=$(window_of "$title")
+tool_shown() { [ -n "$(zu_window_of "$title")" ]; }
+zu_wait_for 900 tool_shown || { cat "$work/tool.log"; fail "no ZuProgramas window"; }
+W=$(zu_window_of "$title")
 shot() { xwd -id "$W" -silent >"$work/shot.xwd" && tools/windows/xwd2png.py "$work/shot.xwd" "$out/$1"; }
 click() { xdotool mousemove --window "$W" "$1" "$2" click 1; }
 type_into() { click "$1" "$2"; xdotool key --window "$W" ctrl+a 2>/dev/null; xdotool type --delay 20 "$3" 2>/dev/null; }
-# The message box the tool shows (the window whose name is the program's), answered with OK.
-message_box() { xdotool search --name "^ZuProgramas\$" 2>/dev/null | head -1; }
-box_shown() { [ -n "$(message_box)" ]; }
-answer_box() {
-  local box; box=$(message_box)
-  eval "$(xdotool getwindowgeometry --shell "$box")"
-  xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)) click 1
-}
 # What a control shows: selected and copied (Ctrl+A, Ctrl+C) into the clipboard, which Wine
 # shares with the X server.
 copied_text() {
@@ -85,10 +69,10 @@ sleep 2  # the window takes clicks once it has drawn
 
 # Tab 1. Control places are fixed: see the forms' geometry in console/ and firmware/.
 click 207 200  # "Iniciar Sistema"
-wait_for 150 grep -q "0.0.0.0:1001" <(ss -Hltn 'sport = :1001') || fail "nothing listens on port 1001"
+zu_wait_for 150 grep -q "0.0.0.0:1001" <(ss -Hltn 'sport = :1001') || fail "nothing listens on port 1001"
 pass "\"Iniciar Sistema\": the link listens on port 1001"
 two_connected() { [ "$(ss -Htn state established 'dport = :1001' | wc -l)" -ge 2 ]; }
-wait_for 300 two_connected || fail "the terminals did not connect"
+zu_wait_for 300 two_connected || fail "the terminals did not connect"
 sleep 2  # the list refreshes
 echo "123" >"$work/t1"; echo "ab" >"$work/t2"
 # Both terminals' keys in "Dados enviados pelo Terminal", and echoed to their displays
@@ -103,15 +87,15 @@ keys_listed() {
     grep -qF -- "$line" <<<"$list" || return 1
   done
 }
-wait_for 50 keys_listed || fail "the key list does not show the keys of both terminals: $(copied_text 139 290 | tail -n 5 | tr '\n' '|')"
+zu_wait_for 50 keys_listed || fail "the key list does not show the keys of both terminals: $(copied_text 139 290 | tail -n 5 | tr '\n' '|')"
 echo ":show" >"$work/t1"; echo ":show" >"$work/t2"
-wait_for 50 grep -q "123" "$work/t1.out" || fail "terminal 1's display did not echo its keys"
-wait_for 50 grep -q "ab" "$work/t2.out" || fail "terminal 2's display did not echo its keys"
+zu_wait_for 50 grep -q "123" "$work/t1.out" || fail "terminal 1's display did not echo its keys"
+zu_wait_for 50 grep -q "ab" "$work/t2.out" || fail "terminal 2's display did not echo its keys"
 pass "the keys of both terminals are in the key list and echoed to their displays"
 type_into 580 271 "Ola do Windows"; click 713 271  # "Dados", "Enviar"
 sleep 2
 echo ":show" >"$work/t1"
-wait_for 50 grep -q "Ola do Window" "$work/t1.out" || fail "the text did not reach terminal 1's display"
+zu_wait_for 50 grep -q "Ola do Window" "$work/t1.out" || fail "the text did not reach terminal 1's display"
 pass "a text on terminal 1's display"
 shot wine-console.png
 
@@ -133,15 +117,15 @@ click 270 11
 sleep 1
 type_into 357 267 "Z:${image//\//\\}"
 click 408 308                               # "Upgrade de Firmware"
-wait_for 100 box_shown || fail "no confirmation box"
-answer_box
-wait_for 150 test -s "$work/received.bin" || fail "the terminal received nothing"
-wait_for 100 cmp -s "$image" "$work/received.bin" || fail "the received image differs"
+zu_wait_for 100 zu_box_shown || fail "no confirmation box"
+zu_answer_box
+zu_wait_for 150 test -s "$work/received.bin" || fail "the terminal received nothing"
+zu_wait_for 100 cmp -s "$image" "$work/received.bin" || fail "the received image differs"
 pass "zutftp.exe sent the image; the terminal received it byte for byte"
-wait_for 400 box_shown || fail "no outcome after the 22 ticks"
-box=$(message_box)
+zu_wait_for 400 zu_box_shown || fail "no outcome after the 22 ticks"
+box=$(zu_message_box)
 xwd -id "$box" -silent >"$work/box.xwd" && tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
-answer_box
+zu_answer_box
 sleep 1
 shot wine-firmware.png
 grep -q "^Enviado com sucesso: 300017 bytes" "$build/bin/saida.txt" || fail "saida.txt: $(head -1 "$build/bin/saida.txt")"

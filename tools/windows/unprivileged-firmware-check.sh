@@ -25,7 +25,7 @@ fail() {
   exit 1
 }
 pass() { echo "unprivileged firmware check: $*"; }
-wait_for() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+source "$root/cmake/shell-helpers.sh"
 [ "$(id -u)" = 0 ] || fail "needs root (port 69 and a user of its own)"
 [ -x "$root/build/bin/zuemu" ] || fail "no build/bin/zuemu"
 case $(basename "$setup") in *ipupgrade-127.0.0.1*) ;; *)
@@ -86,19 +86,10 @@ sleep 1
 
 (cd "$workdir_unix" && as_user wine "$target") </dev/null >"$work/tool.log" 2>&1 &
 title="QUORVANE - PROGRAMAS - 2015"
-window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
-tool_shown() { [ -n "$(window_of "$title")" ]; }
-wait_for 600 tool_shown || { cat "$work/tool.log"; fail "no ZuProgramas window"; }
-W=$(window_of "$title")
+tool_shown() { [ -n "$(zu_window_of "$title")" ]; }
+zu_wait_for 600 tool_shown || { cat "$work/tool.log"; fail "no ZuProgramas window"; }
+W=$(zu_window_of "$title")
 click() { xdotool mousemove --window "$W" "$1" "$2" click 1; }
-message_box() { xdotool search --name "^ZuProgramas\$" 2>/dev/null | head -1; }
-box_shown() { [ -n "$(message_box)" ]; }
-answer_box() {
-  local box X Y WIDTH HEIGHT
-  box=$(message_box)
-  eval "$(xdotool getwindowgeometry --shell "$box")"
-  xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)) click 1
-}
 sleep 2
 click 270 11   # the tab "Upgrade de Firmware"
 sleep 1
@@ -107,19 +98,19 @@ xdotool key --window "$W" ctrl+a
 xdotool type --delay 20 "Z:${image//\//\\}"
 [ -z "${ZU_CHECK_SHOTS:-}" ] || xwd -id "$W" -silent >"$ZU_CHECK_SHOTS/before-upload.xwd"
 click 408 308  # "Upgrade de Firmware"
-wait_for 150 box_shown || fail "no confirmation box"
-answer_box
-wait_for 300 cmp -s "$image" "$work/received.bin" ||
+zu_wait_for 150 zu_box_shown || fail "no confirmation box"
+zu_answer_box
+zu_wait_for 300 cmp -s "$image" "$work/received.bin" ||
   fail "the terminal did not receive the image ($(stat -c %s "$work/received.bin" 2>/dev/null || echo 0) bytes)"
 pass "the client sent the image; the terminal received it byte for byte"
-wait_for 450 box_shown || fail "no outcome box after the 22 ticks"
+zu_wait_for 450 zu_box_shown || fail "no outcome box after the 22 ticks"
 own="$prefix/drive_c/users/$user/AppData/Local/ZuProgramas"
 first=$(head -n 1 "$own/said.txt" 2>/dev/null || true)
 case $first in "Enviado com sucesso: 200021 bytes"*) ;; *)
   fail "said.txt in $own: '${first}'" ;;
 esac
 [ -f "$own/saida.txt" ] || fail "no saida.txt in $own"
-answer_box
+zu_answer_box
 pass "the outcome after the ticks: $first (from $own)"
 written=$(find "$prefix/drive_c/Program Files" -newer "$work/before" | head -5)
 [ -z "$written" ] || fail "written under Program Files: $written"

@@ -1,0 +1,186 @@
+// What a loss costs: zutftp's session against the emulator's write server over a simulated
+// link with a 5 ms round trip, where chosen DATA blocks or ACKs are lost or doubled. Every case
+// must end with the file stored byte for byte, a bounded number of copies of any block, and no
+// more time than its own recovery rule allows over the same upload without loss.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/tools/zutftp/SimulatedLink.h"
+
+namespace zu::test {
+namespace {
+
+using namespace std::chrono_literals;
+using tftp::Opcode;
+using tftp::Packet;
+using Rule = std::function<bool(const Packet&, int)>;
+
+// 100,000 bytes: 71 blocks of 1428 bytes (the last short), windows 1-16, 17-32, ..., 65-71.
+std::string content(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 2654435761u >> 11) & 0xFF);
+    return s;
+}
+
+Rule dataBlock(uint16_t block, int copies = 1) {
+    return [=](const Packet& p, int copy) {
+        return p.opcode == Opcode::Data && p.block == block && copy < copies;
+    };
+}
+Rule ackOf(uint16_t block) {
+    return [=](const Packet& p, int copy) {
+        return p.opcode == Opcode::Ack && p.block == block && copy == 0;
+    };
+}
+Rule both(const Rule& a, const Rule& b) {
+    return [=](const Packet& p, int copy) { return a(p, copy) || b(p, copy); };
+}
+Rule oack() {
+    return [](const Packet& p, int copy) { return p.opcode == Opcode::Oack && copy == 0; };
+}
+
+tftp::SessionOptions withOptions() {
+    tftp::SessionOptions o;
+    o.offer = tftp::OptionOffer{1428, 16, std::nullopt};
+    return o;
+}
+
+constexpr auto kRtt = 5ms;
+
+TEST(LossRecovery, ALossInsideAWindowCostsAboutOneRoundTrip) {
+    struct Case {
+        const char* what;
+        LinkScript link;
+        std::chrono::microseconds extra;  // at most this over the upload without loss
+        int copies;                       // of any block
+        uint64_t timeouts;
+    };
+    const Case cases[] = {
+        {"nothing lost", {}, 0us, 1, 0},
+        // The server tells of the gap at once; the rest of the window goes again.
+        {"a block inside a window", {.loseUp = dataBlock(20)}, kRtt + 1ms, 2, 0},
+        {"the first block of a window", {.loseUp = dataBlock(17)}, kRtt + 1ms, 2, 0},
+        {"two blocks of one window",
+         {.loseUp = both(dataBlock(20), dataBlock(25))},
+         kRtt + 1ms,
+         2,
+         0},
+        // Nobody sees a gap: the probe two round trips after the window finds it.
+        {"the last block of a window", {.loseUp = dataBlock(32)}, 2 * kRtt + 1ms, 2, 0},
+        {"the ACK of a window", {.loseDown = ackOf(32)}, 2 * kRtt + 1ms, 2, 0},
+        {"the file's last block", {.loseUp = dataBlock(71)}, 2 * kRtt + 1ms, 2, 0},
+        {"the last ACK", {.loseDown = ackOf(71)}, 2 * kRtt + 1ms, 2, 0},
+        // The server's word about the gap is lost: the probe makes it say it again.
+        // Block 32 goes three times: in its window, as the probe, from the gap.
+        {"a block and the ACK telling of it",
+         {.loseUp = dataBlock(20), .loseDown = ackOf(19)},
+         3 * kRtt + 1ms,
+         3,
+         0},
+        // Lost again when sent again: each round costs its own round trip.
+        {"a block lost twice", {.loseUp = dataBlock(20, 2)}, 2 * kRtt + 2ms, 3, 0},
+        // A doubled ACK is not news: nothing goes twice for it.
+        {"every ACK doubled", {.doubleDown = true}, 0us, 1, 0},
+        {"every ACK doubled and a block lost",
+         {.loseUp = dataBlock(40), .doubleDown = true},
+         kRtt + 1ms,
+         2,
+         0},
+    };
+    const std::string file = content(100000);
+    const SimulatedRun clean = simulateUpload(file, withOptions(), {}, {});
+    ASSERT_EQ(clean.state, tftp::SessionState::Succeeded);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SimulatedRun r = simulateUpload(file, withOptions(), {}, c.link);
+        EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+        EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
+        EXPECT_EQ(r.dataCopies.size(), 71u);
+        EXPECT_LE(r.mostCopies(), c.copies);
+        EXPECT_EQ(r.timeouts, c.timeouts);
+        EXPECT_LE(r.elapsed, clean.elapsed + c.extra)
+            << "took " << r.elapsed.count() << " us, without loss " << clean.elapsed.count();
+    }
+}
+
+// In lock-step only the time-out can tell: it follows the round trip, from its floor (30 ms),
+// instead of the starting 1 s. A doubled or late ACK never makes a block go twice.
+TEST(LossRecovery, InLockStepALossCostsOneAdaptiveTimeOut) {
+    struct Case {
+        const char* what;
+        LinkScript link;
+        std::chrono::microseconds extra;
+        int copies;
+        uint64_t timeouts;
+    };
+    const Case cases[] = {
+        {"nothing lost", {}, 0us, 1, 0},
+        {"a block", {.loseUp = dataBlock(50)}, 30ms + kRtt, 2, 1},
+        {"an ACK", {.loseDown = ackOf(50)}, 30ms + kRtt, 2, 1},
+        // Lost again: the second wait is twice as long.
+        {"a block twice", {.loseUp = dataBlock(50, 2)}, 90ms + kRtt, 3, 2},
+        {"every ACK doubled", {.doubleDown = true}, 0us, 1, 0},
+    };
+    const std::string file = content(100 * 512 + 7);
+    emu::tftp::ServerSettings plain;
+    plain.blksize = plain.tsize = plain.windowsize = false;
+    const SimulatedRun clean = simulateUpload(file, withOptions(), plain, {});
+    ASSERT_EQ(clean.state, tftp::SessionState::Succeeded);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SimulatedRun r = simulateUpload(file, withOptions(), plain, c.link);
+        EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+        EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
+        EXPECT_LE(r.mostCopies(), c.copies);
+        EXPECT_EQ(r.timeouts, c.timeouts);
+        EXPECT_EQ(r.probes, 0u);
+        EXPECT_LE(r.elapsed, clean.elapsed + c.extra)
+            << "took " << r.elapsed.count() << " us, without loss " << clean.elapsed.count();
+    }
+}
+
+// Before the first answer nothing is measured: a lost option acknowledgement costs the
+// starting wait of 1 s, as before, and the server's own resend of it changes nothing.
+TEST(LossRecovery, ALostAnswerToTheRequestCostsTheStartingWait) {
+    const std::string file = content(100000);
+    const SimulatedRun clean = simulateUpload(file, withOptions(), {}, {});
+    const SimulatedRun r = simulateUpload(file, withOptions(), {}, {.loseDown = oack()});
+    EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+    EXPECT_TRUE(r.stored == file);
+    EXPECT_LE(r.mostCopies(), 2);
+    EXPECT_LE(r.elapsed, clean.elapsed + 1s + kRtt);
+}
+
+// Random losses in both directions, several rates and seeds: always the whole file, and the
+// copies of a block stay few (seen: at most 3, 6, 9, 3 and 3).
+TEST(LossRecovery, RandomLossesEachWayStillDeliverTheFile) {
+    struct Case {
+        double rate;
+        bool window;
+        int copies;  // a block late in a window goes again with each gap before it
+    };
+    const std::string file = content(300000);
+    for (const Case c : {Case{0.02, true, 4}, Case{0.05, true, 7}, Case{0.10, true, 10},
+                         Case{0.02, false, 3}, Case{0.05, false, 4}}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(::testing::Message()
+                         << "rate " << c.rate << ", window " << c.window << ", seed " << seed);
+            std::mt19937 random(seed);
+            auto lose = [&random, rate = c.rate](const Packet&, int) {
+                return std::bernoulli_distribution(rate)(random);
+            };
+            emu::tftp::ServerSettings settings;
+            settings.windowsize = c.window;
+            const SimulatedRun r =
+                simulateUpload(file, withOptions(), settings, {.loseUp = lose, .loseDown = lose});
+            EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+            EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
+            EXPECT_LE(r.mostCopies(), c.copies);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zu::test
