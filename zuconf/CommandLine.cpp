@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "protocol/DecimalInRange.h"
@@ -87,6 +88,46 @@ std::optional<std::vector<int>> parseTerminalList(const std::string& text) {
     return std::vector<int>(out.begin(), out.end());
 }
 
+namespace {
+
+// "-t": one terminal, or a list for apply; diff takes it as one of its two sources.
+std::optional<UsageError> takeTerminals(const VerbRule& r, const std::string& value, Command& cmd,
+                                        std::vector<Source>& sources) {
+    const auto list = parseTerminalList(value);
+    const bool single = r.verb != Command::Verb::Apply;
+    if (!list || (single && list->size() != 1))
+        return usage("terminal inválido \"" + value + "\"" +
+                     (single ? " (um número de 0 a 255)" : " (por exemplo 3,5,7-12)"));
+    if (r.verb == Command::Verb::Diff) {
+        sources.push_back({{}, list->front()});
+    } else {
+        if (!cmd.terminals.empty()) return usage("-t repetido");
+        cmd.terminals = *list;
+    }
+    return std::nullopt;
+}
+
+// Once every argument is read: the files and terminals the command works on.
+std::optional<UsageError> placeSources(const VerbRule& r, const std::string& verbName,
+                                       const std::vector<Source>& sources, bool output,
+                                       Command& cmd) {
+    if (sources.size() != r.positional)
+        return usage(r.positional == 0 ? "argumento a mais"
+                                       : "número de arquivos errado para " + verbName);
+    if (r.terminals && cmd.terminals.empty()) return usage("falta -t");
+    if (r.verb == Command::Verb::Diff) {
+        cmd.a = sources[0];
+        cmd.b = sources[1];
+    } else if (r.positional == 1) {
+        cmd.file = sources[0].file;
+    }
+    if (r.verb == Command::Verb::Get && !output)
+        cmd.file = "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<Command, UsageError, HelpRequest> parseCommandLine(
     const std::vector<std::string>& args) {
     if (args.empty()) return usage("falta o comando");
@@ -121,35 +162,14 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
             output = true;
         } else if (a == "-t" && (r.terminals || r.verb == Command::Verb::Diff)) {
             if (!hasValue) return usage("falta o número do terminal");
-            const auto list = parseTerminalList(args[++i]);
-            const bool single = r.verb != Command::Verb::Apply;
-            if (!list || (single && list->size() != 1))
-                return usage("terminal inválido \"" + args[i] + "\"" +
-                             (single ? " (um número de 0 a 255)" : " (por exemplo 3,5,7-12)"));
-            if (r.verb == Command::Verb::Diff) {
-                sources.push_back({{}, list->front()});
-            } else {
-                if (!cmd.terminals.empty()) return usage("-t repetido");
-                cmd.terminals = *list;
-            }
+            if (auto error = takeTerminals(r, args[++i], cmd, sources)) return *error;
         } else if (a.size() > 1 && a[0] == '-') {
             return usage("opção desconhecida \"" + a + "\"");
         } else {
             sources.push_back({a, -1});
         }
     }
-    if (sources.size() != r.positional)
-        return usage(r.positional == 0 ? "argumento a mais"
-                                       : "número de arquivos errado para " + args[0]);
-    if (r.terminals && cmd.terminals.empty()) return usage("falta -t");
-    if (r.verb == Command::Verb::Diff) {
-        cmd.a = sources[0];
-        cmd.b = sources[1];
-    } else if (r.positional == 1) {
-        cmd.file = sources[0].file;
-    }
-    if (r.verb == Command::Verb::Get && !output)
-        cmd.file = "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    if (auto error = placeSources(r, args[0], sources, output, cmd)) return *error;
     return cmd;
 }
 

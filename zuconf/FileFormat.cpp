@@ -105,79 +105,49 @@ QByteArray formatFile(const SavedConfig& config) {
     return out.toUtf8();
 }
 
-SavedConfig parseFile(const QByteArray& bytes) {
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(bytes);
-    if (decode.hasError()) throw UserError(QStringLiteral("o arquivo não é texto UTF-8"));
+namespace {
 
-    SavedConfig config;
-    Header header;
-    enum class Part { Header, Fields, Record } part = Part::Header;
-    std::vector<std::pair<int, QString>> fieldLines;
-    QString hex;
-    int hexLine = 0;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const int n = int(i) + 1;
-        QString line = lines[i];
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
-        if (line == kFieldsSection || line == kRecordSection) {
-            if (!header.format)
-                throw lineError(n, QStringLiteral("falta a linha \"formato\" antes dela"));
-            part = line == kFieldsSection ? Part::Fields : Part::Record;
-            if (part == Part::Record) hexLine = n;
-            continue;
-        }
-        if (part == Part::Record) {
-            hex += line;
-            continue;
-        }
-        if (part == Part::Fields) {
-            fieldLines.emplace_back(n, line);
-            continue;
-        }
-        const qsizetype colon = line.indexOf(QStringLiteral(": "));
-        const QString key = colon < 0 ? line.trimmed() : line.left(colon);
-        const QString value = colon < 0 ? QString() : line.mid(colon + 2).trimmed();
-        if (!header.format && key != QStringLiteral("formato"))
-            throw lineError(n, QStringLiteral("não é um arquivo do zuconf (a primeira linha deve "
-                                              "ser \"formato: %1\")")
+// One line of the header, "key: value", before the sections.
+void readHeaderLine(int n, const QString& line, Header& header, SavedConfig& config) {
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    const QString key = colon < 0 ? line.trimmed() : line.left(colon);
+    const QString value = colon < 0 ? QString() : line.mid(colon + 2).trimmed();
+    if (!header.format && key != QStringLiteral("formato"))
+        throw lineError(n, QStringLiteral("não é um arquivo do zuconf (a primeira linha deve "
+                                          "ser \"formato: %1\")")
+                               .arg(kFormatVersion));
+    if (key == QStringLiteral("formato")) {
+        header.format = wholeNumber(value, 0, 1000000);
+        if (header.format != kFormatVersion)
+            throw lineError(n, QStringLiteral("formato de arquivo \"%1\" não suportado (este "
+                                              "zuconf lê o formato %2)")
+                                   .arg(value)
                                    .arg(kFormatVersion));
-        if (key == QStringLiteral("formato")) {
-            header.format = wholeNumber(value, 0, 1000000);
-            if (header.format != kFormatVersion)
-                throw lineError(n, QStringLiteral("formato de arquivo \"%1\" não suportado (este "
-                                                  "zuconf lê o formato %2)")
-                                       .arg(value)
-                                       .arg(kFormatVersion));
-        } else if (key == QStringLiteral("terminal")) {
-            if (!value.isEmpty()) {
-                const auto t = wholeNumber(value, 0, 255);
-                if (!t) throw lineError(n, QStringLiteral("número de terminal inválido"));
-                config.terminal = *t;
-            }
-        } else if (key == QStringLiteral("endereço")) {
-            config.address = value;
-        } else if (key == QStringLiteral("data")) {
-            config.date = value;
-        } else if (key == QStringLiteral("tamanho")) {
-            header.length = wholeNumber(value, 0, 100000);
-            if (!header.length || *header.length < proto::record::kMinSize ||
-                *header.length > proto::record::kMaxSize)
-                throw lineError(n, QStringLiteral("tamanho de registro \"%1\" fora de %2 a %3")
-                                       .arg(value)
-                                       .arg(proto::record::kMinSize)
-                                       .arg(proto::record::kMaxSize));
-        } else {
-            throw lineError(n, QStringLiteral("linha desconhecida \"%1\"").arg(line));
+    } else if (key == QStringLiteral("terminal")) {
+        if (!value.isEmpty()) {
+            const auto t = wholeNumber(value, 0, 255);
+            if (!t) throw lineError(n, QStringLiteral("número de terminal inválido"));
+            config.terminal = *t;
         }
+    } else if (key == QStringLiteral("endereço")) {
+        config.address = value;
+    } else if (key == QStringLiteral("data")) {
+        config.date = value;
+    } else if (key == QStringLiteral("tamanho")) {
+        header.length = wholeNumber(value, 0, 100000);
+        if (!header.length || *header.length < proto::record::kMinSize ||
+            *header.length > proto::record::kMaxSize)
+            throw lineError(n, QStringLiteral("tamanho de registro \"%1\" fora de %2 a %3")
+                                   .arg(value)
+                                   .arg(proto::record::kMinSize)
+                                   .arg(proto::record::kMaxSize));
+    } else {
+        throw lineError(n, QStringLiteral("linha desconhecida \"%1\"").arg(line));
     }
-    if (!header.format)
-        throw UserError(QStringLiteral("não é um arquivo do zuconf (falta a linha \"formato\")"));
-    if (!header.length) throw UserError(QStringLiteral("falta a linha \"tamanho\""));
-    if (hexLine == 0) throw UserError(QStringLiteral("falta a parte [registro]"));
+}
 
+// The [registro] part: hexadecimal pairs, blanks anywhere, exactly the header's length.
+std::string decodeRecord(const QString& hex, int hexLine, int length) {
     std::string record;
     QString digits = hex;
     digits.remove(u' ').remove(u'\t');
@@ -191,13 +161,15 @@ SavedConfig parseFile(const QByteArray& bytes) {
                                          .arg(hi < 0 ? digits[i] : digits[i + 1]));
         record.push_back(char(hi * 16 + lo));
     }
-    if (int(record.size()) != *header.length)
+    if (int(record.size()) != length)
         throw lineError(hexLine, QStringLiteral("o registro tem %1 bytes, mas \"tamanho\" diz %2")
                                      .arg(record.size())
-                                     .arg(*header.length));
-    config.record.append(record);
+                                     .arg(length));
+    return record;
+}
 
-    // Fields changed by hand go over the record; the others are what it already holds.
+// Fields changed by hand go over the record; the others are what it already holds.
+void applyFieldLines(const std::vector<std::pair<int, QString>>& fieldLines, SavedConfig& config) {
     const RegConfig saved = [&] {
         RegConfig copy;
         config.record.copyTo(copy);
@@ -228,6 +200,48 @@ SavedConfig parseFile(const QByteArray& bytes) {
             throw lineError(n, e.text());
         }
     }
+}
+
+}  // namespace
+
+SavedConfig parseFile(const QByteArray& bytes) {
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(bytes);
+    if (decode.hasError()) throw UserError(QStringLiteral("o arquivo não é texto UTF-8"));
+
+    SavedConfig config;
+    Header header;
+    enum class Part { Header, Fields, Record } part = Part::Header;
+    std::vector<std::pair<int, QString>> fieldLines;
+    QString hex;
+    int hexLine = 0;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int n = int(i) + 1;
+        QString line = lines[i];
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
+        if (line == kFieldsSection || line == kRecordSection) {
+            if (!header.format)
+                throw lineError(n, QStringLiteral("falta a linha \"formato\" antes dela"));
+            part = line == kFieldsSection ? Part::Fields : Part::Record;
+            if (part == Part::Record) hexLine = n;
+            continue;
+        }
+        if (part == Part::Record)
+            hex += line;
+        else if (part == Part::Fields)
+            fieldLines.emplace_back(n, line);
+        else
+            readHeaderLine(n, line, header, config);
+    }
+    if (!header.format)
+        throw UserError(QStringLiteral("não é um arquivo do zuconf (falta a linha \"formato\")"));
+    if (!header.length) throw UserError(QStringLiteral("falta a linha \"tamanho\""));
+    if (hexLine == 0) throw UserError(QStringLiteral("falta a parte [registro]"));
+
+    config.record.append(decodeRecord(hex, hexLine, *header.length));
+    applyFieldLines(fieldLines, config);
     return config;
 }
 
