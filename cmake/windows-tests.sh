@@ -107,6 +107,22 @@ if [ "$wine_status" != 0 ]; then
   start_wine || { grep -v fixme "$build/wineboot.log" | tail -n 30; exit 1; }
 fi
 
+# Wine's desktop process takes the standard error of the program that starts it and lives until
+# no program has used the desktop for a second: a window test that started it would look
+# unfinished to CTest while other window tests run beside it. A keeper holds the desktop for the
+# whole stage, its output in a log (it ends with the Wine server).
+if [ "$with_qt" = 1 ]; then
+  step "holding Wine's desktop"
+  wine "$build/bin/zu_wine_desktop_keeper.exe" </dev/null >"$build/desktop-keeper.log" 2>&1 &
+  keeper=$!
+  if ! zu_wait_for 300 pgrep -f 'explorer.exe /desktop' >/dev/null || ! sleep 1 ||
+     ! kill -0 "$keeper" 2>/dev/null; then
+    cat "$build/desktop-keeper.log" >&2
+    echo "== Windows: Wine's desktop did not start for the keeper" >&2
+    exit 1
+  fi
+fi
+
 step "tests under Wine"
 zu_ctest "$build" "Windows build" --output-on-failure -j "$(nproc)" </dev/null
 if [ "$with_qt" = 1 ]; then
