@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zu::test {
 
 namespace {
@@ -25,6 +29,17 @@ QStringList skippedIn(const QString& log) {
     return skipped;
 }
 
+// Whether QtTest's log to standard output reaches it. On Windows it reaches a console but not a
+// pipe or a file (CTest's capture, here under Wine): there the log is written to the file only
+// and copied out after the run, so that a failure's messages show in CTest's output.
+bool standardOutputTakesTheLog() {
+#ifdef _WIN32
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int execReportingSkips(QObject* test, int argc, char** argv) {
@@ -36,7 +51,8 @@ int execReportingSkips(QObject* test, int argc, char** argv) {
     std::vector<QByteArray> added;
     bool loggerChosen = false;
     for (int i = 1; i < argc; ++i) loggerChosen = loggerChosen || QByteArray(argv[i]) == "-o";
-    if (!loggerChosen) added = {"-o", "-,txt"};
+    const bool copyLogAfterwards = !loggerChosen && !standardOutputTakesTheLog();
+    if (!loggerChosen && !copyLogAfterwards) added = {"-o", "-,txt"};
     added.push_back("-o");
     added.push_back(logFile + ",txt");
     std::vector<char*> arguments(argv, argv + argc);
@@ -44,10 +60,16 @@ int execReportingSkips(QObject* test, int argc, char** argv) {
     arguments.push_back(nullptr);
 
     const int failed = QTest::qExec(test, static_cast<int>(arguments.size()) - 1, arguments.data());
-    if (failed != 0) return failed == kSkippedExitCode ? 1 : failed;  // a failure stays one
     QFile log(QString::fromLocal8Bit(logFile));
-    if (!log.open(QIODevice::ReadOnly)) return 0;
-    const QStringList skipped = skippedIn(QString::fromUtf8(log.readAll()));
+    const QByteArray text = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    if (copyLogAfterwards) {
+        // Written in text mode, which ends each line with CR LF again.
+        const QByteArray lines = QByteArray(text).replace("\r\n", "\n");
+        std::fwrite(lines.constData(), 1, static_cast<size_t>(lines.size()), stdout);
+        std::fflush(stdout);
+    }
+    if (failed != 0) return failed == kSkippedExitCode ? 1 : failed;  // a failure stays one
+    const QStringList skipped = skippedIn(QString::fromUtf8(text));
     if (skipped.isEmpty()) return 0;
     for (const QString& line : skipped) std::printf("Skipped: %s\n", qPrintable(line));
     std::fflush(stdout);

@@ -42,6 +42,12 @@ check "QtTest, one skipped" 77 "Skipped: SampleTest::skips(): $reason" \
 check "QtTest, one skipped and one failed" 1 "" "${run[@]}" "$qsample" skips fails
 check "QtTest, 77 failed" 1 "" "${run[@]}" "$qsample" failsSeventySevenTimes
 
+# A failure's message reaches the captured output (Windows' QtTest writes nothing to a pipe or a
+# file by itself).
+"${run[@]}" "$qsample" fails >"$work/out" 2>&1
+grep -q 'FAIL!  : SampleTest::fails() fails on purpose' "$work/out" ||
+  fail "QtTest's failure message is not in the captured output: $(cat "$work/out")"
+
 # Through CTest, as the helpers register them, and into ./test's closing list.
 cat >"$work/CTestTestfile.cmake" <<CTEST
 add_test(gtest_sample ${run[*]} "$gsample" --gtest_filter=Sample.Passes:Sample.Skips)
