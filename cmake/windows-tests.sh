@@ -115,12 +115,13 @@ if [ "$with_qt" = 1 ]; then
   step "holding Wine's desktop"
   wine "$build/bin/zu_wine_desktop_keeper.exe" </dev/null >"$build/desktop-keeper.log" 2>&1 &
   keeper=$!
-  if ! zu_wait_for 300 pgrep -f 'explorer.exe /desktop' >/dev/null || ! sleep 1 ||
-     ! kill -0 "$keeper" 2>/dev/null; then
+  # The desktop process runs within 30 s, and the keeper is still there a second later.
+  zu_wait_for 300 pgrep -f 'explorer.exe /desktop' >/dev/null && sleep 1 &&
+    kill -0 "$keeper" 2>/dev/null || {
     cat "$build/desktop-keeper.log" >&2
     echo "== Windows: Wine's desktop did not start for the keeper" >&2
     exit 1
-  fi
+  }
 fi
 
 step "tests under Wine"
