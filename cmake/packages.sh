@@ -4,7 +4,8 @@
 ZU_PACKAGES=(build-essential cmake ninja-build qt6-base-dev libasio-dev libgtest-dev libgmock-dev
   libbenchmark-dev tftpd-hpa xvfb xauth x11-utils x11-apps fonts-liberation2 fonts-comic-neue
   fonts-wine clang libclang-rt-14-dev clang-format clang-tidy zlib1g-dev
-  file libcap2-bin iproute2 lintian xdotool)  # the Debian package: cpack, and its check
+  file libcap2-bin iproute2 lintian xdotool  # the Debian package: cpack, and its check
+  ccache mold python3)  # the compiler cache, the fast linker, clang-tidy's result cache
 
 zu_install_packages() {
   local missing=()

@@ -20,6 +20,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp"
 
+# Line tables are all the sanitizers' reports use: full debug information would only cost
+# compile and link time.
+debug_flags="-O2 -gline-tables-only -DNDEBUG"
 # A folder configured with another compiler earlier starts afresh (CMake keeps the first one).
 configure_clang() {
   local dir=$1
@@ -29,7 +32,9 @@ configure_clang() {
     rm -rf "$dir"
   fi
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DZU_WERROR=ON -DZU_BUILD_BENCH=OFF "$@" >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DZU_WERROR=ON -DZU_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$debug_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$debug_flags" \
+    "$@" >/dev/null
 }
 
 echo "== AddressSanitizer + UBSan build"

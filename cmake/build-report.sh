@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What ./test reports of its own cost at its end: the time of each stage, and the compiler
+# cache's hits in each tree it built (each tree logs its own: ccache-stats.log, cmake/Ccache.cmake).
+# Sourced by ./test; changes no shell option.
+
+ZU_STAGE_TIMES=()
+ZU_STAGE_STARTED=$SECONDS
+ZU_STAGE_NAME=
+
+# zu_stage <name>: ends the stage running (if any) and starts the named one.
+zu_stage() {
+  if [ -n "$ZU_STAGE_NAME" ]; then
+    ZU_STAGE_TIMES+=("$(printf '%-34s %5d s' "$ZU_STAGE_NAME" $((SECONDS - ZU_STAGE_STARTED)))")
+  fi
+  ZU_STAGE_NAME=$1
+  ZU_STAGE_STARTED=$SECONDS
+}
+
+# zu_ccache_forget <build folder...>: empties the trees' cache logs, so that the report counts
+# this run alone.
+zu_ccache_forget() {
+  local dir
+  for dir in "$@"; do rm -f "$dir/ccache-stats.log"; done
+}
+
+# zu_build_report <build folder...>: the stage times, then the hit rate of each tree that
+# compiled anything in this run.
+zu_build_report() {
+  zu_stage ""
+  echo "== Time by stage:"
+  printf '   %s\n' "${ZU_STAGE_TIMES[@]}"
+  command -v ccache >/dev/null || return 0
+  echo "== Compiler cache (ccache) hits by tree:"
+  local dir hits misses
+  for dir in "$@"; do
+    [ -s "$dir/ccache-stats.log" ] || continue
+    # "Hits: 250 / 260 (96.15 %)" of the log's statistics; older ccache words it otherwise.
+    hits=$(CCACHE_STATSLOG="$dir/ccache-stats.log" ccache --show-log-stats 2>/dev/null |
+      sed -n 's/^ *Hits: *\([0-9]* \/ *[0-9]*.*\)$/\1/p' | head -n 1)
+    printf '   %-12s %s\n' "$(basename "$dir")" "${hits:-(no statistics)}"
+  done
+}
