@@ -26,7 +26,8 @@
 # rows run in the background while the zutftp rows run one at a time, and each lossy run gets
 # servers and a relay of its own on ports the system assigns. Needs root (tftpd-hpa changes its
 # root), tftpd-hpa and tftp-hpa (installed here when missing, as root; the slow section alone
-# needs neither).
+# needs neither). ZU_TFTP_SKIP_HPA=1 leaves out tftp-hpa's own lossy rows (the loss and issue
+# sections), for a machine without it: the other rows then have no "tftp-hpa / this".
 #   bench/tftp_relay_compare.sh [build dir] [round trips in ms, default "0 5"] [sizes in MB]
 set -eu
 
@@ -45,7 +46,10 @@ RELAY=$BUILD/bin/udp_delay_relay
 for p in "$ZUTFTP" "$ZUEMU" "$RELAY"; do
     [ -x "$p" ] || { echo "$p not found (build with -DZU_BUILD_BENCH=ON)" >&2; exit 1; }
 done
-if echo "$SECTIONS" | grep -qwE 'base|loss|issue' &&
+SKIP_HPA=${ZU_TFTP_SKIP_HPA:-0}
+NEEDS_HPA='base|loss|issue'
+[ "$SKIP_HPA" = 1 ] && NEEDS_HPA='base'
+if echo "$SECTIONS" | grep -qwE "$NEEDS_HPA" &&
     { ! command -v tftp >/dev/null 2>&1 || [ ! -x /usr/sbin/in.tftpd ]; }; then
     [ "$(id -u)" = 0 ] || { echo "tftp-hpa and tftpd-hpa are needed (apt-get install)" >&2; exit 1; }
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
@@ -296,6 +300,7 @@ if echo "$SECTIONS" | grep -qw loss; then
     BACKGROUND=
     for loss in 0 $LOSSES; do
         for seed in $SEEDS; do
+            [ "$SKIP_HPA" = 1 ] && continue
             lossy_run "$RESULTS" hpa-client-hpa "$WORK/loss.bin" "$loss" "$loss" "$seed" &
             BACKGROUND="$BACKGROUND $!"
         done
@@ -328,6 +333,7 @@ if echo "$SECTIONS" | grep -qw issue; then
     BACKGROUND=
     for loss in 0 2; do
         for seed in $SEEDS; do
+            [ "$SKIP_HPA" = 1 ] && continue
             lossy_run "$RESULTS" hpa-client-emu-none "$WORK/issue.bin" "$loss" 0 "$seed" &
             BACKGROUND="$BACKGROUND $!"
         done
@@ -352,8 +358,8 @@ if echo "$SECTIONS" | grep -qw slow; then
     RESULTS=$WORK/slow.results
     : > "$RESULTS"
     echo
-    echo "300,000 bytes (211 blocks of 1428) at a 5 ms round trip to a slow loader, 0 and" \
-        "$SLOW_LOSSES % of the DATA towards the server lost (seeds: $SEEDS)"
+    echo "300,000 bytes (211 blocks of 1428) at a 5 ms round trip to a slow loader, 0 % and" \
+        "${SLOW_LOSSES// /, } % of the DATA towards the server lost (seeds: $SEEDS)"
     echo
     for seed in $SEEDS; do
         for row in emu-slow emu; do
