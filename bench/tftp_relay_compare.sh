@@ -1,7 +1,7 @@
 #!/bin/bash
 # TFTP upload times side by side, through bench/udp_delay_relay (this kernel has no netem): a
 # fixed delay each way on 127.0.0.1, and for the lossy rows a seeded share of the datagrams
-# dropped. Three sections, chosen with ZU_TFTP_SECTIONS (default "base loss issue"):
+# dropped. Four sections, chosen with ZU_TFTP_SECTIONS (default "base loss issue slow"):
 #
 #   base   1 MB and 10 MB at 0 ms and a 5 ms round trip: tftp-hpa -> tftpd-hpa,
 #          zutftp -> tftpd-hpa, zutftp -> zuemu (all options), zutftp -> zuemu refusing every
@@ -14,12 +14,20 @@
 #   issue  300,000 bytes at a 5 ms round trip, 2 % of the DATA towards the server lost (none
 #          back): tftp-hpa and zutftp -> zuemu ignoring every option, zutftp -> zuemu with all;
 #          the same seeds.
+#   slow   300,000 bytes at a 5 ms round trip, 0, 2 and 5 % of the DATA towards the server lost
+#          (ZU_TFTP_SLOW_LOSSES): zutftp -> zuemu playing a slow loader (--tftp-answer-delay 5
+#          --tftp-ack-out-of-order: 5 ms over each answer, reading nothing meanwhile, and an ACK
+#          for every block out of order), and zutftp -> zuemu as it is; the same seeds.
+#
+# Every lossy row also gives the DATA packets the client sent (counted by the relay).
 #
 # Every upload's bytes are compared with the file. A lossy run is cut after ZU_TFTP_CAP seconds
 # (default 900) and then reported as "> CAP s"; tftp-hpa waits seconds for each loss, so its
 # rows run in the background while the zutftp rows run one at a time, and each lossy run gets
 # servers and a relay of its own on ports the system assigns. Needs root (tftpd-hpa changes its
-# root), tftpd-hpa and tftp-hpa (installed here when missing, as root).
+# root), tftpd-hpa and tftp-hpa (installed here when missing, as root; the slow section alone
+# needs neither). ZU_TFTP_SKIP_HPA=1 leaves out tftp-hpa's own lossy rows (the loss and issue
+# sections), for a machine without it: the other rows then have no "tftp-hpa / this".
 #   bench/tftp_relay_compare.sh [build dir] [round trips in ms, default "0 5"] [sizes in MB]
 set -eu
 
@@ -27,7 +35,8 @@ source "$(cd "$(dirname "$0")/.." && pwd)/cmake/shell-helpers.sh"
 BUILD=${1:-$(dirname "$0")/../build}
 RTTS=${2:-"0 5"}
 SIZES=${3:-"1 10"}
-SECTIONS=${ZU_TFTP_SECTIONS:-"base loss issue"}
+SECTIONS=${ZU_TFTP_SECTIONS:-"base loss issue slow"}
+SLOW_LOSSES=${ZU_TFTP_SLOW_LOSSES:-"2 5"}
 LOSSES=${ZU_TFTP_LOSSES:-"1 2 5"}
 SEEDS=${ZU_TFTP_SEEDS:-"1 2 3"}
 CAP=${ZU_TFTP_CAP:-900}
@@ -37,7 +46,11 @@ RELAY=$BUILD/bin/udp_delay_relay
 for p in "$ZUTFTP" "$ZUEMU" "$RELAY"; do
     [ -x "$p" ] || { echo "$p not found (build with -DZU_BUILD_BENCH=ON)" >&2; exit 1; }
 done
-if ! command -v tftp >/dev/null 2>&1 || [ ! -x /usr/sbin/in.tftpd ]; then
+SKIP_HPA=${ZU_TFTP_SKIP_HPA:-0}
+NEEDS_HPA='base|loss|issue'
+[ "$SKIP_HPA" = 1 ] && NEEDS_HPA='base'
+if echo "$SECTIONS" | grep -qwE "$NEEDS_HPA" &&
+    { ! command -v tftp >/dev/null 2>&1 || [ ! -x /usr/sbin/in.tftpd ]; }; then
     [ "$(id -u)" = 0 ] || { echo "tftp-hpa and tftpd-hpa are needed (apt-get install)" >&2; exit 1; }
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
         tftp-hpa tftpd-hpa >/dev/null
@@ -169,9 +182,10 @@ fi
 # ---------------------------------------------------------------------------------------------
 # One lossy upload with servers and a relay of its own, so runs can overlap:
 #   lossy_run RESULTS ROW FILE LOSS_UP LOSS_DOWN SEED
-# appends "ROW|LOSS_UP|LOSS_DOWN|SEED|seconds|status" to RESULTS. Rows: emu (zuemu, all
-# options), emu-lockstep (zuemu --tftp-no-blksize --tftp-no-windowsize), emu-none (zuemu with
-# no option), hpa (tftpd-hpa); the client is tftp-hpa for rows named hpa-client-*, else zutftp.
+# appends "ROW|LOSS_UP|LOSS_DOWN|SEED|seconds|DATA packets|status" to RESULTS. Rows: emu
+# (zuemu, all options), emu-lockstep (zuemu --tftp-no-blksize --tftp-no-windowsize), emu-none
+# (zuemu with no option), emu-slow (zuemu playing a slow loader that ACKs every block out of
+# order), hpa (tftpd-hpa); the client is tftp-hpa for rows named hpa-client-*, else zutftp.
 lossy_run() {
     results=$1 row=$2 file=$3 up=$4 down=$5 seed=$6
     dir=$(mktemp -d "$WORK/run.XXXXXX")
@@ -185,10 +199,11 @@ lossy_run() {
             /usr/sbin/in.tftpd --foreground --address "127.0.0.1:$port" --create --secure \
                 --user root "$dir/upload" &
             written="$dir/upload/$(basename "$file")" ;;
-        emu|emu-lockstep|emu-none)
+        emu|emu-lockstep|emu-none|emu-slow)
             flags=
             [ "$server" = emu-lockstep ] && flags="--tftp-no-blksize --tftp-no-windowsize"
             [ "$server" = emu-none ] && flags="--tftp-no-blksize --tftp-no-tsize --tftp-no-windowsize"
+            [ "$server" = emu-slow ] && flags="--tftp-answer-delay 5 --tftp-ack-out-of-order"
             # shellcheck disable=SC2086
             "$ZUEMU" --firmware-mode --tftp-listen "127.0.0.1:$port" --tftp-save "$dir/emu.bin" \
                 $flags --print none > "$dir/emu.log" 2>&1 &
@@ -222,30 +237,33 @@ lossy_run() {
     fi
     kill "$relay_pid" "$server_pid" 2>/dev/null || true
     wait "$relay_pid" "$server_pid" 2>/dev/null || true
-    echo "$row|$up|$down|$seed|$secs|$status" >> "$results"
+    data=$(sed -n 's/^udp_delay_relay: \([0-9]*\) DATA packets.*/\1/p' "$dir/relay.log")
+    echo "$row|$up|$down|$seed|$secs|${data:--}|$status" >> "$results"
     rm -rf "$dir"
 }
 
 # Prints the table of a results file: per row and loss, the median over the seeds, the ratio to
-# the row's own loss-free median and the baseline row's (tftp-hpa) median at that loss over it.
+# the row's own loss-free median, the baseline row's (tftp-hpa) median at that loss over it, and
+# the DATA packets the client sent (median, each seed).
 summarize() {  # results file, baseline row, rows in order (label=row)...
     results=$1 baseline=$2; shift 2
     python3 - "$results" "$CAP" "$baseline" "$@" <<'EOF'
 import collections, statistics, sys
 path, cap, baseline, order = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4:]
 runs = collections.defaultdict(list)
-bad = collections.defaultdict(list)
+packets = collections.defaultdict(list)
 for line in open(path):
-    row, up, down, seed, secs, status = line.rstrip("\n").split("|", 5)
+    row, up, down, seed, secs, data, status = line.rstrip("\n").split("|", 6)
     key = (row, up, down)
     runs[key].append((float(secs), status, seed))
+    packets[key].append((int(seed), data))
 def median(key):
     return statistics.median(s for s, _, _ in runs[key]) if runs.get(key) else None
 labels = dict(o.split("=", 1)[::-1] for o in order)
 rows = [o.split("=", 1)[1] for o in order]
 losses = sorted({(k[1], k[2]) for k in runs}, key=lambda l: (float(l[0]), float(l[1])))
-print("| client -> server | loss up/down % | s, median (each seed) | x own loss-free | tftp-hpa / this | bytes |")
-print("|---|---|---|---|---|---|")
+print("| client -> server | loss up/down % | s, median (each seed) | x own loss-free | tftp-hpa / this | DATA sent, median (each seed) | bytes |")
+print("|---|---|---|---|---|---|---|")
 for row in rows:
     clean = median((row, "0", "0"))
     for up, down in losses:
@@ -263,7 +281,10 @@ for row in rows:
         vs = "-" if hpa is None or row == baseline else \
             ("%s%.1fx" % (">" if hpa_capped else "", hpa / m))
         status = ", ".join(sorted({st for _, st, _ in runs[key]}))
-        print("| %s | %s/%s | %s (%s) | %s | %s | %s |" % (labels[row], up, down, ms, each, own, vs, status))
+        counts = [d for _, d in sorted(packets[key])]
+        known = [int(d) for d in counts if d.isdigit()]
+        sent = "%d (%s)" % (statistics.median_low(known), ", ".join(counts)) if known else "-"
+        print("| %s | %s/%s | %s (%s) | %s | %s | %s | %s |" % (labels[row], up, down, ms, each, own, vs, sent, status))
 EOF
 }
 
@@ -279,6 +300,7 @@ if echo "$SECTIONS" | grep -qw loss; then
     BACKGROUND=
     for loss in 0 $LOSSES; do
         for seed in $SEEDS; do
+            [ "$SKIP_HPA" = 1 ] && continue
             lossy_run "$RESULTS" hpa-client-hpa "$WORK/loss.bin" "$loss" "$loss" "$seed" &
             BACKGROUND="$BACKGROUND $!"
         done
@@ -311,6 +333,7 @@ if echo "$SECTIONS" | grep -qw issue; then
     BACKGROUND=
     for loss in 0 2; do
         for seed in $SEEDS; do
+            [ "$SKIP_HPA" = 1 ] && continue
             lossy_run "$RESULTS" hpa-client-emu-none "$WORK/issue.bin" "$loss" 0 "$seed" &
             BACKGROUND="$BACKGROUND $!"
         done
@@ -326,5 +349,27 @@ if echo "$SECTIONS" | grep -qw issue; then
     for p in $BACKGROUND; do wait "$p" || true; done
     summarize "$RESULTS" hpa-client-emu-none "tftp-hpa -> zuemu ignoring options=hpa-client-emu-none" \
         "zutftp -> zuemu ignoring options=emu-none" "zutftp -> zuemu, blksize 1428 + windowsize 16=emu"
+    echo "(load after: $(uptime | sed 's/.*load average: //'))"
+fi
+
+# ---------------------------------------------------------------------------------------------
+if echo "$SECTIONS" | grep -qw slow; then
+    head -c 300000 /dev/urandom > "$WORK/slow.bin"
+    RESULTS=$WORK/slow.results
+    : > "$RESULTS"
+    echo
+    echo "300,000 bytes (211 blocks of 1428) at a 5 ms round trip to a slow loader, 0 % and" \
+        "${SLOW_LOSSES// /, } % of the DATA towards the server lost (seeds: $SEEDS)"
+    echo
+    for seed in $SEEDS; do
+        for row in emu-slow emu; do
+            for loss in 0 $SLOW_LOSSES; do
+                lossy_run "$RESULTS" "$row" "$WORK/slow.bin" "$loss" 0 "$seed"
+            done
+        done
+    done
+    summarize "$RESULTS" none \
+        "zutftp -> zuemu --tftp-answer-delay 5 --tftp-ack-out-of-order=emu-slow" \
+        "zutftp -> zuemu=emu"
     echo "(load after: $(uptime | sed 's/.*load average: //'))"
 fi

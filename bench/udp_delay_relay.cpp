@@ -13,7 +13,8 @@
 // --loss drops that percentage of the datagrams in each direction (--loss-up towards the server,
 // --loss-down towards the client, for one direction alone); whether a datagram is dropped is
 // drawn from a generator of its own for each direction, seeded with N (default 1), so a seed
-// replays the same losses for the same traffic. The counts go to standard error at the end.
+// replays the same losses for the same traffic. The counts go to standard error at the end,
+// with the number of TFTP DATA packets the client sent (those lost on purpose included).
 // Loopback only; ends after T seconds (default 900) or on SIGINT/SIGTERM.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     std::deque<Held> held;  // one delay for all: due times only grow
     std::vector<uint8_t> buffer(65536);
     uint64_t dropped = 0;
+    uint64_t dataFromClient = 0;
     // Two generators from one seed, so the losses of one direction do not depend on how much
     // went the other way.
     Dropper up(options.lossUp, options.seed * 2 + 1);
@@ -230,6 +232,8 @@ int main(int argc, char** argv) {
                 if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) continue;  // loopback only
                 const uint16_t fromPort = ntohs(from.sin_port);
                 const auto size = static_cast<size_t>(n);
+                const bool data = size >= 4 && buffer[0] == 0 && buffer[1] == 3;  // TFTP DATA
+                if (role.kind != Role::Up && data) ++dataFromClient;
                 if (role.kind == Role::Listen) {
                     auto& session = sessions[fromPort];
                     if (!session) {
@@ -275,6 +279,8 @@ int main(int argc, char** argv) {
     if (dropped)
         std::fprintf(stderr, "udp_delay_relay: %llu datagrams dropped (queue full)\n",
                      static_cast<unsigned long long>(dropped));
+    std::fprintf(stderr, "udp_delay_relay: %llu DATA packets from the client\n",
+                 static_cast<unsigned long long>(dataFromClient));
     if (options.lossUp > 0 || options.lossDown > 0)
         std::fprintf(stderr,
                      "udp_delay_relay: lost on purpose %llu of %llu towards the server, %llu of "

@@ -110,6 +110,13 @@ constexpr UsageBlock kUsage[] = {
      "  --tftp-no-windowsize refuse the windowsize option (RFC 7440)\n"},
     {Section::Firmware, "--tftp-max-size", true,
      "  --tftp-max-size B    largest image taken, in bytes (default 67108864)\n"},
+    {Section::Firmware, "--tftp-answer-delay", true,
+     "  --tftp-answer-delay MS  take MS milliseconds over each answer, reading nothing meanwhile,\n"
+     "                       like a loader writing flash (default 0)\n"},
+    {Section::Firmware, "--tftp-ack-out-of-order", true,
+     "  --tftp-ack-out-of-order\n"
+     "                       ACK the last block in order for every block out of order, like a\n"
+     "                       simple RFC 7440 receiver (default: once per gap)\n"},
     {Section::Output, "--print", false,
      "  --print MODE         changes (default): print a display when it changes;\n"
      "                       every=MS: print every display every MS milliseconds; none\n"},
@@ -240,6 +247,11 @@ bool takeFirmwareOption(Argument& a, CliOptions& o) {
     else if (a.is("--tftp-max-size"))
         o.firmware.maxBytes =
             static_cast<uint64_t>(parseInt(a.value(), "--tftp-max-size", 1, INT32_MAX));
+    else if (a.is("--tftp-answer-delay"))
+        o.firmware.answerDelayMs =
+            static_cast<int>(parseInt(a.value(), "--tftp-answer-delay", 0, 1000));
+    else if (a.is("--tftp-ack-out-of-order"))
+        a.flag(), o.firmware.ackEveryOutOfOrder = true;
     else
         return false;
     return true;

@@ -18,6 +18,10 @@ struct FirmwareOptions {
     std::string saveFile;             // empty: the image stays in memory
     bool blksize = true, tsize = true, windowsize = true;
     uint64_t maxBytes = 64ull << 20;
+    // A slow loader, for trying clients against one: the time taken over each answer (reading
+    // nothing meanwhile), and an ACK for every block out of order instead of one per gap.
+    int answerDelayMs = 0;
+    bool ackEveryOutOfOrder = false;
 };
 
 struct CliOptions {

@@ -98,6 +98,10 @@ struct TftpUdpServer::Impl {
             if (socket.is_open())
                 socket.send_to(asio::buffer(o.datagram), toAsio(o.to), 0, ignored);
         }
+        // A terminal that plays a slow loader takes its time over each answer and reads nothing
+        // meanwhile: what arrives waits in the socket's buffer.
+        if (const auto busy = busyAfter(out, server.settings()); busy > Clock::duration::zero())
+            std::this_thread::sleep_for(busy);
         armTimer();
     }
 

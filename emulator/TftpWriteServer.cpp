@@ -29,6 +29,12 @@ uint32_t crcUpdate(uint32_t crc, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+Clock::duration busyAfter(const std::vector<Outgoing>& sent, const ServerSettings& settings) {
+    const auto answers = std::count_if(sent.begin(), sent.end(),
+                                       [](const Outgoing& o) { return o.via != Via::Listen; });
+    return answers * Clock::duration(settings.answerDelay);
+}
+
 TftpWriteServer::TftpWriteServer(ServerSettings settings)
     : m_settings(std::move(settings)), m_rtt(limitsOf(m_settings)) {}
 
@@ -189,6 +195,13 @@ std::vector<Outgoing> TftpWriteServer::onTransferDatagram(Endpoint from,
 
 std::vector<Outgoing> TftpWriteServer::takeData(const Packet& data, Clock::time_point now) {
     const auto expected = static_cast<uint16_t>(m_blocks + 1);
+    if (data.block != expected && m_settings.ackEveryOutOfOrder) {
+        // Every block out of order tells the client again where to go on from.
+        if (m_ackedBlocks == m_blocks && m_lastAnswer == makeAck(static_cast<uint16_t>(m_blocks)))
+            return {answerAgain(now)};
+        m_ackedBlocks = m_blocks;
+        return {answer(makeAck(static_cast<uint16_t>(m_blocks)), now)};
+    }
     if (data.block != expected) {
         const auto behind = static_cast<uint16_t>(expected - data.block);
         if (behind <= m_status.window) {

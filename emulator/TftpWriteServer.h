@@ -43,9 +43,17 @@ struct ServerSettings {
     // quiet: a client that restarts its own wait on every answer it hears (tftp-hpa does) sends
     // again only when the answers stop.
     int maxResends = 5;
-    // The transfer is given up when the client has been silent this long: long enough for a
-    // client with fixed waits of 5 s (tftp-hpa) to lose the same block three times in a row.
-    std::chrono::milliseconds giveUpAfter{25000};
+    // The transfer is given up when no new block came for this long, whatever else the client
+    // sends meanwhile (a request again, old blocks): a stray request, or a block now and then,
+    // cannot keep the terminal from the next upload. Long enough for a client with fixed waits
+    // of 5 s (tftp-hpa) to send a lost block once more after the resends have stopped.
+    std::chrono::milliseconds giveUpAfter{10000};
+    // Plays a simple RFC 7440 receiver: every block out of order (a gap ahead, or a block it
+    // holds already) is answered with an ACK of the last block in order, not once per gap.
+    bool ackEveryOutOfOrder = false;
+    // Plays a loader that writes flash: after each answer to its client it reads nothing for
+    // this long. The front end (or a test's simulated link) keeps it: see busyAfter().
+    std::chrono::milliseconds answerDelay{0};
     // Keeps a complete image; returns an empty text, or why it could not be kept (the
     // client then gets an error instead of the last acknowledgement).
     std::function<std::string(Bytes image)> store;
@@ -73,9 +81,15 @@ struct TransferStatus {
     bool operator==(const TransferStatus&) const = default;
 };
 
+// How long the server reads nothing after sending these: answerDelay for each answer to a
+// transfer's client (refusals from the listening port cost nothing).
+Clock::duration busyAfter(const std::vector<Outgoing>& sent, const ServerSettings& settings);
+
 class TftpWriteServer {
 public:
     explicit TftpWriteServer(ServerSettings settings);
+
+    const ServerSettings& settings() const { return m_settings; }
 
     // A datagram that reached the listening port.
     std::vector<Outgoing> onListenDatagram(Endpoint from, std::span<const uint8_t> datagram,

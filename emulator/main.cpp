@@ -259,6 +259,8 @@ int runFirmware(const CliOptions& options) {
     settings.tsize = f.tsize;
     settings.windowsize = f.windowsize;
     settings.maxImageBytes = f.maxBytes;
+    settings.answerDelay = std::chrono::milliseconds(f.answerDelayMs);
+    settings.ackEveryOutOfOrder = f.ackEveryOutOfOrder;
     settings.store = [&store](tftp::Bytes image) { return store.keep(std::move(image)); };
     std::optional<tftp::TftpUdpServer> server;
     try {

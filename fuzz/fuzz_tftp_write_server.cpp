@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     settings.blksize = settingsByte & 0x01;
     settings.tsize = settingsByte & 0x02;
     settings.windowsize = settingsByte & 0x04;
+    settings.ackEveryOutOfOrder = settingsByte & 0x08;
     settings.maxImageBytes = kLimit;
     settings.maxBlockSize = 64;
     settings.maxWindow = 8;

@@ -88,6 +88,12 @@ TEST(CliOptions, FirmwareModeOptions) {
     EXPECT_FALSE(o.firmware.windowsize);
     EXPECT_EQ(o.firmware.maxBytes, 1000u);
     EXPECT_EQ(parseCli({"--firmware-mode", "--tftp-listen=0.0.0.0:0"}).firmware.port, 0);
+    EXPECT_EQ(o.firmware.answerDelayMs, 0);
+    EXPECT_FALSE(o.firmware.ackEveryOutOfOrder);
+    const auto slow =
+        parseCli({"--firmware-mode", "--tftp-answer-delay", "5", "--tftp-ack-out-of-order"});
+    EXPECT_EQ(slow.firmware.answerDelayMs, 5);
+    EXPECT_TRUE(slow.firmware.ackEveryOutOfOrder);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--firmware-mode", "--tftp-listen", "127.0.0.1"},
@@ -97,6 +103,8 @@ TEST(CliOptions, FirmwareModeOptions) {
         {"--firmware-mode", "--tftp-listen", "1.2.3.4.:69"},
         {"--firmware-mode", "--tftp-listen", "1.2.3.4:65536"},
         {"--firmware-mode", "--tftp-max-size", "0"},
+        {"--firmware-mode", "--tftp-answer-delay", "-1"},
+        {"--firmware-mode", "--tftp-answer-delay", "1001"},
         {"--firmware-mode", "--tftp-no-tsize=1"},
         {"--tftp-save", "fw.bin"},  // without --firmware-mode
     };

@@ -132,6 +132,42 @@ TEST_F(UdpServer, TakesUploadsWithEachOptionOnOrOffAndKeepsIdenticalBytes) {
     }
 }
 
+// Playing a slow loader that ACKs every block out of order: each block past a gap is answered,
+// the server reads nothing for the answer delay after each answer, and what arrived meanwhile
+// waits in the socket's buffer, so nothing is lost.
+TEST_F(UdpServer, ASlowLoaderAnswersEachBlockOutOfOrderAndLosesNothingWhileBusy) {
+    ServerSettings slow;
+    slow.ackEveryOutOfOrder = true;
+    slow.answerDelay = 50ms;
+    start(slow);
+    RawClient client;
+    const auto answer = ask(client, {{"windowsize", "4"}});
+    ASSERT_EQ(answer.reply.opcode, kOack);
+    auto block = [](int n, size_t size = 512) {
+        return data(static_cast<uint16_t>(n), Bytes(size, static_cast<uint8_t>(n)));
+    };
+    const auto sent = std::chrono::steady_clock::now();
+    client.sendTo(answer.from, block(1));
+    client.sendTo(answer.from, block(3));  // block 2 lost
+    client.sendTo(answer.from, block(4));
+    for (int i = 0; i < 2; ++i) {
+        const auto ack = client.receive();
+        ASSERT_TRUE(ack) << "ACK " << i;
+        EXPECT_EQ(ack->reply.opcode, kAck);
+        EXPECT_EQ(ack->reply.number, 1);
+    }
+    // The first ACK left after block 3 was sent, the second no sooner than the delay after it.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 50ms);
+    for (int n = 2; n <= 4; ++n) client.sendTo(answer.from, block(n));
+    client.sendTo(answer.from, block(5, 10));
+    const auto last = client.receive();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->reply.number, 5);
+    const TransferStatus s = settled();
+    EXPECT_EQ(s.phase, TransferStatus::Phase::Done) << s.error;
+    EXPECT_EQ(s.received, 4u * 512 + 10);
+}
+
 TEST_F(UdpServer, RollsOverBlockNumbersAndWritesOnlyTheFileNamedOnItsCommandLine) {
     const zu::test::TempDir temp;
     const auto& dir = temp.path();

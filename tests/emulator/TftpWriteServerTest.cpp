@@ -287,7 +287,8 @@ TEST_F(WriteServer, SilenceGetsTheLastAnswerAgainThenTheTransferIsGivenUp) {
 // The wait before the last answer goes again follows the client's round trip as the server
 // sees it (from an answer sent once to the block that follows it), from its floor up, and
 // doubles on each resend. After five resends the server stays quiet (a client that restarts its
-// wait on every answer it hears sends again only then) and gives up after 25 s of silence.
+// wait on every answer it hears sends again only then) and gives up 10 s after the last new
+// block.
 TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
     struct Case {
         const char* what;
@@ -318,9 +319,9 @@ TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
             EXPECT_EQ(r.opcode, kAck);
             EXPECT_EQ(r.number, 2);
         }
-        // Quiet now, until the client has been silent for 25 s.
+        // Quiet now, until 10 s have passed without a new block.
         ASSERT_TRUE(server->deadline());
-        EXPECT_EQ(*server->deadline(), lastHeard + 25s);
+        EXPECT_EQ(*server->deadline(), lastHeard + 10s);
         EXPECT_TRUE(server->onTimer(*server->deadline() - 1ms).empty());
         now = *server->deadline();
         EXPECT_EQ(only(server->onTimer(now)).opcode, kError);
@@ -329,29 +330,117 @@ TEST_F(WriteServer, TheWaitForTheClientFollowsItsRoundTrip) {
 }
 
 // A client that resends only after long fixed waits, restarting them on every answer it hears,
-// still gets its block through: the server's answers stop after a few, and its patience is
-// longer than three such waits.
+// still gets a lost block through: the server's answers stop after a few, and it waits 10 s
+// for a new block, longer than the client's 5 s after the last answer.
 TEST_F(WriteServer, AClientWithLongFixedWaitsIsWaitedFor) {
     start();
     only(toListen(wrq()), Via::NewTransfer);
     now += 5ms;
     EXPECT_EQ(only(fromClient(data(1, Bytes(512, 1)))).number, 1);
+    const auto lastBlock = now;
     // Block 2 is lost. The server answers the silence five times, then stays quiet.
     for (int i = 0; i < 5; ++i) {
         now = *server->deadline();
         EXPECT_EQ(only(server->onTimer(now)).number, 1);
     }
     const auto heard = now;
-    EXPECT_LT(heard - (Clock::time_point{} + 1h), 2s);
-    EXPECT_GT(*server->deadline() - heard, 20s);
-    // The client sends block 2 again 5 s after the last answer it heard and every 5 s after
-    // that: three copies are lost, the fourth arrives.
-    now = heard + 4 * 5s;
+    EXPECT_LT(heard - lastBlock, 2s);
+    EXPECT_EQ(*server->deadline(), lastBlock + 10s);
+    // The client sends block 2 again 5 s after the last answer it heard.
+    now = heard + 5s;
     EXPECT_TRUE(server->onTimer(now).empty());
     EXPECT_TRUE(server->transferRunning());
     EXPECT_EQ(only(fromClient(data(2, Bytes(512, 2)))).number, 2);
     EXPECT_EQ(only(fromClient(data(3, {}))).number, 3);
     EXPECT_EQ(server->status().phase, TransferStatus::Phase::Done);
+}
+
+// Nothing but a new block keeps a transfer: a request followed by nothing, a client that sends
+// its request or an old block again and again, or one new block now and then more than 10 s
+// apart, lose it 10 s after the last new block. Meanwhile another client is told the server is
+// busy; afterwards its request is taken.
+TEST_F(WriteServer, ATransferWithoutNewBlocksIsGivenUpAndFreesTheServer) {
+    struct Case {
+        const char* what;
+        int blocksFirst;                  // new blocks before the client only holds on
+        std::chrono::milliseconds every;  // how often it sends what it sends then
+        bool oldBlock;                    // it sends its last block again, else its request
+    };
+    const Case cases[] = {
+        {"a request, then nothing", 0, 0ms, false},
+        {"the request again every second", 0, 1000ms, false},
+        {"the last block again every second", 3, 1000ms, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        only(toListen(wrq({{"windowsize", "1"}})), Via::NewTransfer);
+        for (int n = 1; n <= c.blocksFirst; ++n) {
+            now += 5ms;
+            EXPECT_EQ(only(fromClient(data(static_cast<uint16_t>(n), Bytes(512, 1)))).number, n);
+        }
+        EXPECT_EQ(only(toListen(wrq(), stranger), Via::Listen).text,
+                  "Busy: another upload is running");
+        const auto lastNew = now;
+        bool gaveUp = false;
+        while (!gaveUp) {
+            const auto next = c.every > 0ms ? now + c.every : lastNew + 60s;
+            // What the server's timer does before then.
+            while (!gaveUp && server->deadline() && *server->deadline() <= next) {
+                now = *server->deadline();
+                for (const Outgoing& o : server->onTimer(now))
+                    gaveUp = gaveUp || readReply(o.datagram).opcode == kError;
+            }
+            if (gaveUp) break;
+            ASSERT_LT(now - lastNew, 10s);
+            EXPECT_EQ(only(toListen(wrq(), stranger), Via::Listen).opcode, kError);
+            now = next;
+            if (c.oldBlock) {
+                fromClient(data(static_cast<uint16_t>(c.blocksFirst), Bytes(512, 1)));
+            } else {
+                toListen(wrq({{"windowsize", "1"}}));
+            }
+        }
+        EXPECT_EQ(now - lastNew, 10s);
+        EXPECT_EQ(server->status().phase, TransferStatus::Phase::Failed);
+        EXPECT_FALSE(server->transferRunning());
+        const Reply taken = only(toListen(wrq(), stranger), Via::NewTransfer);
+        EXPECT_EQ(taken.opcode, kAck);
+    }
+}
+
+// Playing a simple RFC 7440 receiver, every block out of order is answered with an ACK of the
+// last block in order, a gap ahead as well as a block held already; the bytes stay right.
+TEST_F(WriteServer, PlayingASimpleReceiverEveryBlockOutOfOrderIsAnswered) {
+    settings.ackEveryOutOfOrder = true;
+    start();
+    auto block = [](int n) {
+        return data(static_cast<uint16_t>(n), Bytes(512, static_cast<uint8_t>(n)));
+    };
+    only(toListen(wrq({{"windowsize", "4"}})), Via::NewTransfer);
+    EXPECT_TRUE(fromClient(block(1)).empty());
+    for (int n = 3; n <= 4; ++n) EXPECT_EQ(only(fromClient(block(n))).number, 1) << n;
+    EXPECT_EQ(only(fromClient(block(1))).number, 1);  // held already
+    for (int n = 2; n <= 4; ++n) EXPECT_TRUE(fromClient(block(n)).empty()) << n;
+    EXPECT_EQ(only(fromClient(block(5))).number, 5);
+    EXPECT_EQ(only(fromClient(block(5))).number, 5);
+    EXPECT_EQ(only(fromClient(data(6, {}))).number, 6);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 5u * 512);
+    for (size_t i = 0; i < stored->size(); ++i)
+        ASSERT_EQ((*stored)[i], static_cast<uint8_t>(i / 512 + 1)) << i;
+}
+
+// The front end reads nothing for the answer delay after each answer to the client; a refusal
+// from the listening port costs nothing.
+TEST(WriteServerBusy, EachAnswerToTheClientCostsTheAnswerDelay) {
+    ServerSettings s;
+    s.answerDelay = 5ms;
+    const std::vector<Outgoing> sent = {
+        {Via::NewTransfer, {}, {}}, {Via::Transfer, {}, {}}, {Via::Listen, {}, {}}};
+    EXPECT_EQ(busyAfter(sent, s), 10ms);
+    EXPECT_EQ(busyAfter({}, s), Clock::duration::zero());
+    EXPECT_EQ(busyAfter(sent, ServerSettings{}), Clock::duration::zero());
 }
 
 // A client that did not hear an answer sends again: the window's last block once more (a probe),

@@ -180,9 +180,11 @@ Reaction PutSession::onAck(uint16_t block) {
 
     const Block& named = m_unacked[ahead - 1];
     // The receiver answers the last block of a window at once; an ACK inside the window may
-    // have waited for its timer, so only the former measures the round trip.
+    // have waited for its timer, so only the former measures the round trip. A window sent as a
+    // repair waited behind the blocks before it at the receiver: no measure either.
     const auto now = m_options.now();
-    if (m_acked + ahead == m_sent && named.copies == 1) m_rtt.sample(now - named.sentAt);
+    if (m_acked + ahead == m_sent && named.copies == 1 && m_windowMeasurable)
+        m_rtt.sample(now - named.sentAt);
     // A block that went out twice may be acknowledged twice: that second ACK is no news.
     m_repeatOwed = named.copies > 1;
     for (uint16_t i = 0; i < ahead; ++i) {
@@ -191,13 +193,15 @@ Reaction PutSession::onAck(uint16_t block) {
     }
     m_acked += ahead;
     progressed();
-    m_resentForRepeat = false;
     if (m_lastBlockRead && m_unacked.empty()) {
         m_state = SessionState::Succeeded;
         m_probeAt.reset();
         return {};
     }
-    // A whole window acknowledged goes on with the next; part of one resends from the gap.
+    // A whole window acknowledged goes on with the next; part of one tells of a hole where it
+    // ends (or of the receiver's timer): a repair from there.
+    if (m_acked < m_sent) return repair();
+    m_repairing = false;
     return sendWindow();
 }
 
@@ -207,14 +211,52 @@ Reaction PutSession::onRepeatedAck() {
         m_repeatOwed = false;  // the answer to the copy we sent
         return {};
     }
-    if (m_resentForRepeat) return {};
+    if (m_repairing) return countRepeat();
     // The receiver can tell of a gap in this window only after this window reached it: an
     // earlier repeat is a copy of the ACK that started the window.
     const auto sinceWindow = m_options.now() - m_windowSentAt;
     if (const auto srtt = m_rtt.smoothed(); srtt && sinceWindow < *srtt / 2) return {};
-    m_resentForRepeat = true;
+    return repair();
+}
+
+// Sends the window again from the hole after the last block acknowledged. Until the repair is
+// acknowledged, more ACKs of the same block are counted, not answered: a receiver that ACKs
+// every block out of order answers each block sent past the hole, and a receiver that is slow
+// to answer sends them long after the repair went out.
+Reaction PutSession::repair() {
+    ++m_repairs;
     ++m_resends;
-    return sendWindow();
+    return resendFromHole();
+}
+
+Reaction PutSession::resendFromHole() {
+    // Each block sent past the hole, before the repair and in it, may bring one such ACK, and
+    // so may a probe.
+    const uint64_t pastHole = m_sent - m_acked - 1;
+    m_repairing = true;
+    m_repeatsCounted = 0;
+    Reaction r = sendWindow();
+    m_repeatsExpected = pastHole + (m_sent - m_acked) + 1;
+    return r;
+}
+
+// An ACK of the block before the hole while its repair is out: the receiver is still at work
+// on the blocks sent before the repair. Its own wait starts again (as long as such ACKs can be
+// explained by the blocks sent), so the repair is not sent twice while the receiver is busy
+// with what came before it.
+Reaction PutSession::countRepeat() {
+    ++m_repeatsCounted;
+    ++m_repeatsTotal;
+    if (m_repeatsCounted > m_repeatsExpected) return {};
+    const auto now = m_options.now();
+    m_timerStart = now;
+    if (m_probeAt) m_probeAt = now + probeWait();
+    return {};
+}
+
+Clock::duration PutSession::probeWait() const {
+    return std::max<Clock::duration>(2 * m_rtt.smoothed().value_or(Clock::duration::zero()),
+                                     kMinimumProbeWait);
 }
 
 Reaction PutSession::sendWindow() {
@@ -232,13 +274,14 @@ Reaction PutSession::sendWindow() {
     }
     m_sent = m_acked + count;
     m_windowSentAt = now;
+    m_windowMeasurable = !m_repairing;
     r.restartTimer = true;
     r = timerStarted(std::move(r));
     // A tail-loss probe, when a window has more than one block in flight and the round trip is
     // known; later than the time-out it would be no use.
     if (count > 1) {
-        if (const auto srtt = m_rtt.smoothed()) {
-            const auto wait = std::max(2 * *srtt, kMinimumProbeWait);
+        if (m_rtt.smoothed()) {
+            const auto wait = probeWait();
             if (wait < m_rtt.timeout()) m_probeAt = now + wait;
         }
     }
@@ -303,6 +346,9 @@ Reaction PutSession::onTimeout() {
     ++m_resends;
     ++m_timeouts;
     m_rtt.backOff();
+    // A window goes again from the hole, and the ACKs the blocks before it bring are counted
+    // as for a repair.
+    if (!m_requesting && m_windowSize > 1 && m_sent > m_acked) return resendFromHole();
     if (m_requesting) return sendRequest();
     return sendWindow();
 }

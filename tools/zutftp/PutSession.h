@@ -95,10 +95,19 @@ struct Reaction {
 // the window; a lost last block or a lost ACK is found by a probe, the last block sent once
 // more two smoothed round trips after the window (a tail-loss probe), which the receiver
 // answers with the ACK it owes. With a window of more than one block, a repeated ACK of the
-// block before the window is the receiver's word that the window's first block is missing and
-// resends the window, once per progress, and only when it comes late enough to be an answer to
-// this window: a copy of the ACK that started the window, or the answer to a block we sent
-// twice, is dropped, so duplicated ACKs never multiply the traffic (no Sorcerer's Apprentice).
+// block before the window is the receiver's word that the window's first block is missing,
+// when it comes late enough to be an answer to this window (a copy of the ACK that started
+// the window, or the answer to a block we sent twice, is dropped).
+//
+// Each hole is repaired once, as TCP's fast recovery does: the window goes again from the hole,
+// and until an ACK reaches the end of that repair, further ACKs of the block before the hole
+// are counted, not answered. A receiver that ACKs every block out of order, or one slow to
+// answer that sends those ACKs long after the repair left, cannot make the window go again
+// for each of them (no Sorcerer's Apprentice). Each counted ACK starts the repair's own wait
+// again, as long as the blocks sent past the hole can explain it; when the wait runs out (the
+// repair's own first block was lost), the time-out resends. An ACK inside the repair is a new
+// hole, with a repair of its own. Round trips are measured only from windows sent outside a
+// repair: a repair waits at the receiver behind the blocks before it.
 // With one block, only a time-out resends.
 //
 // The first answer from the server's address fixes the transfer ID (the server's port); later
@@ -126,6 +135,10 @@ public:
     uint64_t resends() const { return m_resends; }  // windows, blocks and requests sent again
     uint64_t timeouts() const { return m_timeouts; }
     uint64_t probes() const { return m_probes; }
+    // Windows sent again from a hole the receiver told of, and its ACKs of the same block
+    // counted (not answered) while such a repair was out.
+    uint64_t repairs() const { return m_repairs; }
+    uint64_t repeatsCounted() const { return m_repeatsTotal; }
     // Time-outs in a row without progress.
     int retries() const { return m_retries; }
     const RttEstimator& roundTrip() const { return m_rtt; }
@@ -144,6 +157,10 @@ private:
     Reaction onTransferPacket(const Packet& packet);
     Reaction onAck(uint16_t block);
     Reaction onRepeatedAck();
+    Reaction repair();
+    Reaction resendFromHole();
+    Reaction countRepeat();
+    Clock::duration probeWait() const;
     Reaction probe();
     bool acceptOack(const Options& granted);
     Reaction refuseOack(const Endpoint& from);
@@ -186,13 +203,16 @@ private:
 
     std::size_t m_blockSize = 0;
     std::size_t m_windowSize = 0;
-    uint64_t m_acked = 0;            // blocks acknowledged (block numbers are this, mod 65536)
-    std::deque<Block> m_unacked;     // blocks m_acked + 1 on, read but not acknowledged
-    uint64_t m_sent = 0;             // highest block sent
-    bool m_lastBlockRead = false;    // the short block that ends the file is in m_unacked
-    bool m_resentForRepeat = false;  // a repeated ACK already resent since the last progress
-    bool m_repeatOwed = false;       // the last ACK named a block sent twice: one more may come
+    uint64_t m_acked = 0;          // blocks acknowledged (block numbers are this, mod 65536)
+    std::deque<Block> m_unacked;   // blocks m_acked + 1 on, read but not acknowledged
+    uint64_t m_sent = 0;           // highest block sent
+    bool m_lastBlockRead = false;  // the short block that ends the file is in m_unacked
+    bool m_repeatOwed = false;     // the last ACK named a block sent twice: one more may come
     Clock::time_point m_windowSentAt{};
+    bool m_windowMeasurable = true;  // the window in flight went out outside a repair
+    bool m_repairing = false;        // the window was sent again from a hole, not yet answered
+    uint64_t m_repeatsCounted = 0;   // ACKs of the block before the hole since the repair
+    uint64_t m_repeatsExpected = 0;  // as many as the blocks sent past the hole can explain
 
     RttEstimator m_rtt;
     Clock::time_point m_timerStart{};
@@ -203,6 +223,8 @@ private:
     uint64_t m_resends = 0;
     uint64_t m_timeouts = 0;
     uint64_t m_probes = 0;
+    uint64_t m_repairs = 0;
+    uint64_t m_repeatsTotal = 0;
 };
 
 }  // namespace zu::tftp

@@ -325,12 +325,16 @@ TEST_F(WindowTest, ARepeatedAckResendsTheWindowOnceAndThenWaitsForTheTimeOut) {
     const Reaction timeout = timeOut();
     EXPECT_TRUE(timeout.restartTimer);
     EXPECT_EQ(blocksOf(timeout), (std::vector<uint16_t>{5, 6, 7, 8}));
-    // Progress allows one more repeat-driven resend. Block 6 went out three times, so one
-    // repeat of its ACK answers a copy and is no news; the next tells of a gap.
+    // An ACK inside the resent window tells of a new hole: one repair from it. Block 6 went out
+    // three times, so one repeat of its ACK answers a copy and is no news; the later ones are
+    // counted while the repair is out, not answered.
     EXPECT_EQ(ack(6), (std::vector<uint16_t>{7, 8, 9, 10}));
     EXPECT_TRUE(ack(6).empty());
-    EXPECT_EQ(ack(6), (std::vector<uint16_t>{7, 8, 9, 10}));
     EXPECT_TRUE(ack(6).empty());
+    EXPECT_TRUE(ack(6).empty());
+    EXPECT_EQ(s.repairs(), 2u);
+    // The repair acknowledged: the rest of the file goes.
+    EXPECT_EQ(ack(10), (std::vector<uint16_t>{11}));
 }
 
 TEST_F(WindowTest, StaleAndUnsentBlockNumbersAreIgnored) {

@@ -79,8 +79,9 @@ TEST(LossRecovery, ALossInsideAWindowCostsAboutOneRoundTrip) {
          3 * kRtt + 1ms,
          3,
          0},
-        // Lost again when sent again: each round costs its own round trip.
-        {"a block lost twice", {.loseUp = dataBlock(20, 2)}, 2 * kRtt + 2ms, 3, 0},
+        // Lost again when sent again: the ACK that tells of it is counted with the others of the
+        // same block, so the repair goes again when its own wait (from the 30 ms floor) runs out.
+        {"a block lost twice", {.loseUp = dataBlock(20, 2)}, 60ms, 3, 1},
         // A doubled ACK is not news: nothing goes twice for it.
         {"every ACK doubled", {.doubleDown = true}, 0us, 1, 0},
         {"every ACK doubled and a block lost",
@@ -154,7 +155,7 @@ TEST(LossRecovery, ALostAnswerToTheRequestCostsTheStartingWait) {
 }
 
 // Random losses in both directions, several rates and seeds: always the whole file, and the
-// copies of a block stay few (seen: at most 3, 6, 9, 3 and 3).
+// copies of a block stay few (seen: at most 3, 8, 9, 3 and 3).
 TEST(LossRecovery, RandomLossesEachWayStillDeliverTheFile) {
     struct Case {
         double rate;
@@ -162,7 +163,7 @@ TEST(LossRecovery, RandomLossesEachWayStillDeliverTheFile) {
         int copies;  // a block late in a window goes again with each gap before it
     };
     const std::string file = content(300000);
-    for (const Case c : {Case{0.02, true, 4}, Case{0.05, true, 7}, Case{0.10, true, 10},
+    for (const Case c : {Case{0.02, true, 4}, Case{0.05, true, 8}, Case{0.10, true, 10},
                          Case{0.02, false, 3}, Case{0.05, false, 4}}) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(::testing::Message()
@@ -178,6 +179,79 @@ TEST(LossRecovery, RandomLossesEachWayStillDeliverTheFile) {
             EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
             EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
             EXPECT_LE(r.mostCopies(), c.copies);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zu::test
+
+namespace zu::test {
+namespace {
+
+// Receivers that make a client's recovery multiply: one that ACKs every block out of order (not
+// once per gap), one that reads nothing for 5 ms after each answer (a loader writing flash),
+// and one that does both. Whatever the receiver, each hole costs one window sent again from it:
+// the ACKs of the same block that follow the repair are counted, not answered.
+TEST(LossRecovery, EachHoleIsRepairedOnceWhateverTheReceiverAnswers) {
+    struct Receiver {
+        const char* what;
+        bool ackEvery;
+        std::chrono::milliseconds delay;
+    };
+    const Receiver receivers[] = {
+        {"ACK once per gap", false, 0ms},
+        {"ACK every block out of order", true, 0ms},
+        {"slow: 5 ms per answer", false, 5ms},
+        {"slow and ACK every block out of order", true, 5ms},
+    };
+    struct Loss {
+        const char* what;
+        Rule rule;
+        int copies;     // of any block
+        int extraData;  // DATA packets over the file's 71 blocks
+    };
+    const Loss losses[] = {
+        {"nothing lost", [](const Packet&, int) { return false; }, 1, 0},
+        // One hole: the window goes again from it (blocks 20 to 35), once.
+        {"a block inside a window", dataBlock(20), 2, 16},
+        {"the first block of a window", dataBlock(17), 2, 16},
+        // Two holes in one window: one repair each (the second from the first repair's ACK).
+        {"two blocks of one window", both(dataBlock(20), dataBlock(25)), 3, 32},
+        // Nobody tells of it: the probe finds it.
+        {"the last block of a window", dataBlock(32), 2, 2},
+        // The repair's hole lost again: its own wait runs out, the window goes once more.
+        {"a block lost twice", dataBlock(20, 2), 3, 32},
+    };
+    const std::string file = content(100000);
+    for (const Receiver& rx : receivers) {
+        emu::tftp::ServerSettings settings;
+        settings.ackEveryOutOfOrder = rx.ackEvery;
+        settings.answerDelay = rx.delay;
+        for (const Loss& loss : losses) {
+            SCOPED_TRACE(::testing::Message() << rx.what << ", " << loss.what);
+            const SimulatedRun r =
+                simulateUpload(file, withOptions(), settings, {.loseUp = loss.rule});
+            EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+            EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
+            EXPECT_EQ(r.dataCopies.size(), 71u);
+            EXPECT_LE(r.mostCopies(), loss.copies);
+            EXPECT_LE(r.dataSent(), 71 + loss.extraData);
+        }
+        // Random losses of 2 % of the DATA, the shape of the benchmark (300,000 bytes: 211 blocks).
+        const std::string big = content(300000);
+        const SimulatedRun clean = simulateUpload(big, withOptions(), settings, {});
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE(::testing::Message() << rx.what << ", 2 % random, seed " << seed);
+            std::mt19937 random(seed);
+            auto lose = [&random](const Packet& p, int) {
+                return p.opcode == Opcode::Data && std::bernoulli_distribution(0.02)(random);
+            };
+            const SimulatedRun r = simulateUpload(big, withOptions(), settings, {.loseUp = lose});
+            EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+            EXPECT_TRUE(r.stored == big) << "stored " << r.stored.size() << " bytes";
+            EXPECT_LE(r.mostCopies(), 4);
+            EXPECT_LE(r.dataSent(), 211 * 3 / 2);
         }
     }
 }

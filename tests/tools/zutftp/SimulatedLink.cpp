@@ -32,6 +32,12 @@ struct InFlight {
 
 }  // namespace
 
+int SimulatedRun::dataSent() const {
+    int sent = 0;
+    for (const auto& [block, copies] : dataCopies) sent += copies;
+    return sent;
+}
+
 int SimulatedRun::mostCopies() const {
     int most = 0;
     for (const auto& [block, copies] : dataCopies) most = std::max(most, copies);
@@ -77,7 +83,9 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
         if (!r.sendFromNewPort.empty()) ++clientPort;
         for (const auto& d : r.sendFromNewPort) put(d);
     };
+    Clock::time_point serverFreeAt = now;  // a slow server reads nothing before this
     auto fromServer = [&](const std::vector<emu::Outgoing>& out) {
+        serverFreeAt = now + emu::busyAfter(out, settings);
         for (const auto& o : out) {
             if (o.via == emu::Via::NewTransfer) ++transferPort;
             const uint16_t port = o.via == emu::Via::Listen ? kListenPort : transferPort;
@@ -94,12 +102,17 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
         Clock::time_point next = Clock::time_point::max();
         if (!wire.empty()) next = wire.top().due;
         if (running && session.deadline()) next = std::min(next, *session.deadline());
-        if (server.deadline()) next = std::min(next, *server.deadline());
+        if (server.deadline()) next = std::min(next, std::max(*server.deadline(), serverFreeAt));
         if (next == Clock::time_point::max()) break;
         now = std::max(now, next);
         if (!wire.empty() && wire.top().due <= now) {
-            const InFlight d = wire.top();
+            InFlight d = wire.top();
             wire.pop();
+            if (d.toServer && now < serverFreeAt) {
+                d.due = serverFreeAt;  // it waits, keeping its place among the others
+                wire.push(d);
+                continue;
+            }
             if (d.toServer) {
                 const emu::Endpoint from{kClientAddress, d.clientPort};
                 fromServer(d.serverPort == kListenPort
@@ -116,7 +129,7 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
             fromClient(session.onTimer());
             if (session.state() != SessionState::Running)
                 run.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start);
-        } else {
+        } else if (now >= serverFreeAt) {
             fromServer(server.onTimer(now));
         }
     }
@@ -124,6 +137,8 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
     run.timeouts = session.timeouts();
     run.probes = session.probes();
     run.resends = session.resends();
+    run.repairs = session.repairs();
+    run.repeatsCounted = session.repeatsCounted();
     return run;
 }
 

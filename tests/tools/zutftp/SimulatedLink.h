@@ -35,9 +35,14 @@ struct SimulatedRun {
     std::chrono::microseconds elapsed{0};  // from the request to the session's end
     uint64_t timeouts = 0, probes = 0, resends = 0;
     std::map<uint16_t, int> dataCopies;  // DATA packets the client sent, per block number
+    uint64_t repairs = 0, repeatsCounted = 0;
     int mostCopies() const;
+    int dataSent() const;  // DATA packets the client sent in all
 };
 
+// The server's answer delay (ServerSettings::answerDelay) is played as its front end plays it:
+// after each answer it reads nothing, and what arrives meanwhile waits in order.
+//
 // Uploads `file` with the session options (the clock is the simulation's) to a write server with
 // the settings, over the scripted link; gives up after `limit` of simulated time.
 SimulatedRun simulateUpload(const std::string& file, tftp::SessionOptions session,
