@@ -1,5 +1,6 @@
 #include "zucomm/Server.h"
 
+#include <asio/post.hpp>
 #include <chrono>
 #include <memory>
 
@@ -106,7 +107,10 @@ void Server::acceptReady() {
     for (int accepted = 0; accepted < kMaxAcceptsPerWake; ++accepted) {
         std::error_code ec;
         asio::ip::tcp::socket socket = acceptNotInheritable(m_acceptor, m_io, ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            waitForConnection();
+            return;
+        }
         if (ec) {
             retryLater();
             return;
@@ -117,7 +121,9 @@ void Server::acceptReady() {
             // The socket closed as it unwound; the next terminal is accepted all the same.
         }
     }
-    waitForConnection();
+    // More may be waiting. The listener is watched edge-triggered, so a wait would not wake
+    // for them: the next batch goes behind the handlers that are ready now.
+    asio::post(m_io, [this] { acceptReady(); });
 }
 #endif
 

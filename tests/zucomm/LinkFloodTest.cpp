@@ -68,9 +68,9 @@ TEST_F(LinkFloodTest, RefusedConnectionsStayWithinThePlaces) {
         auto peer = std::make_unique<TestPeer>();
         ASSERT_TRUE(peer->connect(m_port, "127.0.0.2"));
         ASSERT_TRUE(peer->sendHello(7));
+        ASSERT_EQ(refusal(*peer), 2);
         attackers.push_back(std::move(peer));
     }
-    for (auto& peer : attackers) ASSERT_EQ(refusal(*peer), 2);
 
     if (m_before >= 0) {
         EXPECT_LE(linkDescriptorsBesides(attackers), kPlaces + kMargin);
