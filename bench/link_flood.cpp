@@ -6,6 +6,9 @@
 // counted. Linux only.
 //
 //   link_flood [SECONDS_PER_FLOOD (10)]
+//
+// Exit status 1 when a key was lost or out of order, a file could not be opened, or the
+// descriptors went past the link's places (256 waiting or closing, 32 slots) plus 64.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -188,10 +191,16 @@ int attack(const std::string& kind, uint16_t port, int seconds) {
 
 // --- The link's side: measurements -------------------------------------------------------
 
+// -1 when /proc/self/fd cannot be opened itself (no descriptor left).
 long openDescriptors() {
+    std::error_code ec;
+    std::filesystem::directory_iterator it("/proc/self/fd", ec);
+    if (ec) return -1;
     long n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return -1;
         ++n;
+    }
     return n;
 }
 
@@ -220,6 +229,7 @@ struct Figures {
     double rssBefore = 0;
     double rssMax = 0;
     long fileOpenFailures = 0;
+    long descriptorCountFailures = 0;
     long fileOpens = 0;
     long keysSent = 0;
     long keysTaken = 0;
@@ -404,7 +414,9 @@ Figures runFlood(const Flood& flood, int seconds) {
     for (int tick = 0; Clock::now() < end; ++tick) {
         typist.take(f);
         if (tick % 10 == 0) {
-            f.descriptorsMax = std::max(f.descriptorsMax, openDescriptors());
+            const long descriptors = openDescriptors();
+            f.descriptorsMax = std::max(f.descriptorsMax, descriptors);
+            if (descriptors < 0) ++f.descriptorCountFailures;
             f.rssMax = std::max(f.rssMax, residentMb());
             ++f.fileOpens;
             if (FILE* file = std::fopen("saida.txt", "w"))
@@ -438,6 +450,13 @@ double at(std::vector<double> values, double fraction) {
     return values[index];
 }
 
+// Whether the flood kept the bounds that do not depend on the machine's speed.
+bool withinBounds(const Figures& f) {
+    constexpr long kPlaces = 256, kSlots = 32, kMargin = 64;
+    return f.keysTaken == f.keysSent && f.fileOpenFailures == 0 && f.descriptorCountFailures == 0 &&
+           f.descriptorsMax - f.descriptorsBefore <= kPlaces + kSlots + kMargin;
+}
+
 void print(const Flood& flood, const Figures& f, int seconds) {
     const auto& waits = f.newcomerWaits;
     const double median = at(waits, 0.5);
@@ -449,7 +468,8 @@ void print(const Flood& flood, const Figures& f, int seconds) {
                 f.descriptorsBefore, f.descriptorsMax, f.descriptorsMax - f.descriptorsBefore);
     std::printf("  memory: %.1f MB resident before, at most %.1f MB (+%.1f MB)\n", f.rssBefore,
                 f.rssMax, f.rssMax - f.rssBefore);
-    std::printf("  file opens: %ld, failed %ld\n", f.fileOpens, f.fileOpenFailures);
+    std::printf("  file opens: %ld, failed %ld (and %ld descriptor counts failed)\n", f.fileOpens,
+                f.fileOpenFailures, f.descriptorCountFailures);
     std::printf("  newcomer from %s: %zu welcomed, %ld not; wait median %.1f ms, worst %.1f ms\n",
                 kQuietAddress, waits.size(), f.newcomerRefused, median, worst);
     std::printf(
@@ -486,6 +506,11 @@ int main(int argc, char** argv) {
     };
     std::printf("link_flood: %d s per flood, soft descriptor limit %ld\n", seconds,
                 ::sysconf(_SC_OPEN_MAX));
-    for (const auto& flood : floods) print(flood, runFlood(flood, seconds), seconds);
-    return 0;
+    bool ok = true;
+    for (const auto& flood : floods) {
+        const Figures f = runFlood(flood, seconds);
+        print(flood, f, seconds);
+        ok = withinBounds(f) && ok;
+    }
+    return ok ? 0 : 1;
 }
