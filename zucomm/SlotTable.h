@@ -153,8 +153,9 @@ private:
     std::array<char, 5> m_port{};
     uint8_t m_portLength = 0;
     std::array<int16_t, 256> m_slotOfTerminal{};
-    std::array<Binding, 256> m_bindings{};
     std::vector<Slot> m_slots;
+    // Last: read only when a terminal says hello or leaves, not by the callers' queries.
+    std::array<Binding, 256> m_bindings{};
 };
 
 }  // namespace zu::comm
