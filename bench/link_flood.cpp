@@ -235,6 +235,7 @@ struct Figures {
     long keysTaken = 0;
     long keysWrong = 0;
     std::vector<double> keyDelaysMs;
+    double worstPollGapMs = 0;  // the key poll's own 1 ms sleeps, as the machine let it run
     std::vector<double> newcomerWaits;
     long newcomerRefused = 0;
     long returningRefused = 0;
@@ -411,9 +412,12 @@ Figures runFlood(const Flood& flood, int seconds) {
         }
     });
 
+    auto lastPoll = Clock::now();
     for (int tick = 0; Clock::now() < end; ++tick) {
+        f.worstPollGapMs = std::max(f.worstPollGapMs, msSince(lastPoll));
+        lastPoll = Clock::now();
         typist.take(f);
-        if (tick % 10 == 0) {
+        if (tick % 50 == 0) {  // about every 50 ms: the sampling itself costs CPU
             const long descriptors = openDescriptors();
             f.descriptorsMax = std::max(f.descriptorsMax, descriptors);
             if (descriptors < 0) ++f.descriptorCountFailures;
@@ -477,6 +481,7 @@ void print(const Flood& flood, const Figures& f, int seconds) {
         "median %.2f ms, p99 %.1f ms, worst %.1f ms\n",
         f.keysSent, f.keysTaken, f.keysSent - f.keysTaken, at(f.keyDelaysMs, 0.5),
         at(f.keyDelaysMs, 0.99), at(f.keyDelaysMs, 1.0));
+    std::printf("  the key poll's longest gap between two 1 ms polls: %.1f ms\n", f.worstPollGapMs);
     if (std::strcmp(flood.attack, "takeover") == 0)
         std::printf("  returning terminal 9: welcomed %ld times, refused %ld times\n",
                     f.returningWelcomed, f.returningRefused);
