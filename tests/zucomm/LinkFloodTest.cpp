@@ -105,7 +105,9 @@ TEST_F(LinkFloodTest, IdleConnectionsDoNotLockANewcomerOut) {
         }
         // Once the link has taken them all in, those past its places are closed.
         const std::size_t beyond = attackers.size() - static_cast<std::size_t>(kPlaces);
-        ASSERT_TRUE(waitUntil([&] { return closedByHost(attackers) >= beyond; }));
+        // One look at every peer takes a while where the system's poll is coarse (Windows).
+        ASSERT_TRUE(
+            waitUntil([&] { return closedByHost(attackers) >= beyond; }, std::chrono::seconds(30)));
         EXPECT_EQ(closedByHost(attackers), beyond);
         if (m_before >= 0) {
             EXPECT_LE(linkDescriptorsBesides(attackers), kPlaces + kMargin);
