@@ -64,6 +64,7 @@ run startup_driver "$bin/startup_driver"
 unset QT_QPA_PLATFORM
 run startup_xvfb "$root/bench/startup_xvfb.sh" -e "$bin/ZuProgramas"
 run soak_driver "$bin/soak_driver" --seconds "$soak"
+run link_flood "$bin/link_flood"
 run fuzz "$root/bench/fuzz.sh" -t "$fuzz"
 if [ "$skip_root" = 0 ] && [ "$(id -u)" = 0 ]; then
   run tftp_relay_compare "$root/bench/tftp_relay_compare.sh" "$build"

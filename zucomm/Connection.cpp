@@ -12,16 +12,34 @@ namespace zu::comm {
 
 using proto::FrameType;
 
-Connection::Connection(asio::ip::tcp::socket socket, LinkContext& context, std::string peerIp)
+Connection::Connection(asio::ip::tcp::socket socket, LinkContext& context, std::string peerIp,
+                       uint32_t address)
     : m_socket(std::move(socket)),
       m_timer(context.io),
       m_context(context),
       m_peerIp(std::move(peerIp)),
+      m_address(address),
       m_owner(context.nextOwner++),
       m_liveness(context.settings.heartbeat) {
-    ++m_context.connectionsWithoutSlot;
+    m_place = m_context.room.enter(*this, m_address, WaitingRoom::Stage::AwaitingHello);
     m_acceptedAt = Clock::now();
     m_liveness.start(m_acceptedAt);
+}
+
+// Destroyed with the I/O context when the link closes, or once its last handler has run.
+Connection::~Connection() { leaveRoom(); }
+
+template <class Work>
+void Connection::guarded(Work&& work) noexcept {
+    try {
+        work();
+    } catch (...) {
+        try {
+            closeNow();
+        } catch (...) {
+            // Nothing more to undo here; the I/O loop goes on with the other connections.
+        }
+    }
 }
 
 void Connection::start() {
@@ -34,21 +52,24 @@ void Connection::start() {
 void Connection::send(std::vector<uint8_t> frames) {
     reachFaultPoint(FaultPoint::PostToIo);  // posting allocates
     asio::post(m_context.io, [self = shared_from_this(), frames = std::move(frames)]() mutable {
-        self->queue(std::move(frames));
+        self->guarded([&] { self->queue(std::move(frames)); });
     });
 }
 
 void Connection::closeAfterFlush() {
     reachFaultPoint(FaultPoint::PostToIo);
     asio::post(m_context.io, [self = shared_from_this()] {
-        // The slot is already free: the frames from here on belong to nobody.
-        self->m_holdsSlot = false;
-        self->beginFlush();
+        self->guarded([&] {
+            // The slot is already free: the frames from here on belong to nobody.
+            self->m_holdsSlot = false;
+            self->beginFlush();
+        });
     });
 }
 
 void Connection::drop() {
-    asio::post(m_context.io, [self = shared_from_this()] { self->closeNow(); });
+    asio::post(m_context.io,
+               [self = shared_from_this()] { self->guarded([&] { self->closeNow(); }); });
 }
 
 // --- Reading ----------------------------------------------------------------------------
@@ -56,7 +77,7 @@ void Connection::drop() {
 void Connection::doRead() {
     m_socket.async_read_some(asio::buffer(m_readBuffer),
                              [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
-                                 self->onRead(ec, n);
+                                 self->guarded([&] { self->onRead(ec, n); });
                              });
 }
 
@@ -82,6 +103,7 @@ void Connection::onRead(const std::error_code& ec, std::size_t n) {
 }
 
 bool Connection::handleFrame(const proto::Frame& frame) {
+    reachFaultPoint(FaultPoint::HandleFrame);  // as when a handler meets what it cannot handle
     if (proto::validateFrame(frame, proto::Direction::TerminalToHost) != proto::FrameCheck::Ok) {
         closeNow();
         return false;
@@ -138,7 +160,7 @@ void Connection::handleHello(const proto::Frame& frame) {
     switch (claim.outcome) {
         case SlotTable::Outcome::Welcome:
             if (claim.replaced) claim.replaced->drop();
-            leaveUnclaimed();
+            leaveRoom();
             m_state = State::Active;
             m_holdsSlot = true;
             m_slot = claim.slot;
@@ -184,9 +206,10 @@ void Connection::queue(std::vector<uint8_t> frames) {
 }
 
 void Connection::doWrite() {
-    asio::async_write(
-        m_socket, asio::buffer(m_writeQueue.front()),
-        [self = shared_from_this()](const std::error_code& ec, std::size_t) { self->onWrite(ec); });
+    asio::async_write(m_socket, asio::buffer(m_writeQueue.front()),
+                      [self = shared_from_this()](const std::error_code& ec, std::size_t) {
+                          self->guarded([&] { self->onWrite(ec); });
+                      });
 }
 
 void Connection::onWrite(const std::error_code& ec) {
@@ -206,7 +229,10 @@ void Connection::onWrite(const std::error_code& ec) {
 void Connection::beginFlush() {
     if (m_state == State::Closed || m_state == State::Flushing || m_state == State::Lingering)
         return;
-    leaveUnclaimed();
+    if (m_place)
+        moveInRoom(WaitingRoom::Stage::Flushing);
+    else
+        enterRoomToClose();
     m_state = State::Flushing;
     m_closingSince = Clock::now();
     if (m_writeQueue.empty())
@@ -221,6 +247,7 @@ void Connection::beginLinger() {
     std::error_code ignored;
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
     m_state = State::Lingering;
+    moveInRoom(WaitingRoom::Stage::Lingering);
     m_closingSince = Clock::now();
     armTimer();
 }
@@ -228,7 +255,7 @@ void Connection::beginLinger() {
 void Connection::closeNow() {
     if (m_state == State::Closed) return;
     m_state = State::Closed;
-    leaveUnclaimed();
+    leaveRoom();
     if (m_holdsSlot) {
         m_context.table.release(m_slot, m_owner);
         m_holdsSlot = false;
@@ -239,10 +266,22 @@ void Connection::closeNow() {
     m_writeQueue.clear();
 }
 
-void Connection::leaveUnclaimed() {
-    if (m_unclaimed) {
-        m_unclaimed = false;
-        --m_context.connectionsWithoutSlot;
+void Connection::enterRoomToClose() {
+    // A connection let go of its slot closes in the waiting room too. It is already open, so
+    // it is never turned away; when no place can be made it is one over, for its deadline.
+    const auto admission = m_context.room.admit(m_address);
+    if (admission.verdict == WaitingRoom::Verdict::EvictFirst) admission.evictee->evict();
+    m_place = m_context.room.enter(*this, m_address, WaitingRoom::Stage::Flushing);
+}
+
+void Connection::moveInRoom(WaitingRoom::Stage stage) {
+    if (m_place) m_context.room.move(*m_place, stage);
+}
+
+void Connection::leaveRoom() {
+    if (m_place) {
+        m_context.room.leave(*m_place);
+        m_place.reset();
     }
 }
 
@@ -268,8 +307,9 @@ Connection::Clock::time_point Connection::nextDeadline() const {
 void Connection::armTimer() {
     if (m_state == State::Closed) return;
     m_timer.expires_at(nextDeadline());
-    m_timer.async_wait(
-        [self = shared_from_this()](const std::error_code& ec) { self->onTimer(ec); });
+    m_timer.async_wait([self = shared_from_this()](const std::error_code& ec) {
+        self->guarded([&] { self->onTimer(ec); });
+    });
 }
 
 void Connection::onTimer(const std::error_code& ec) {

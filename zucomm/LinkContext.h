@@ -5,6 +5,7 @@
 
 #include "zucomm/Settings.h"
 #include "zucomm/SlotTable.h"
+#include "zucomm/WaitingRoom.h"
 
 namespace asio {
 class io_context;
@@ -18,7 +19,7 @@ struct LinkContext {
     asio::io_context& io;
     SlotTable& table;
     Settings settings;
-    std::size_t connectionsWithoutSlot = 0;  // accepted, no slot yet
+    WaitingRoom room;  // connections without a slot: before their hello, or closing
     uint64_t nextOwner = 1;
 };
 

@@ -1,5 +1,6 @@
 #include "zucomm/Server.h"
 
+#include <asio/post.hpp>
 #include <chrono>
 #include <memory>
 
@@ -10,7 +11,9 @@
 namespace zu::comm {
 
 Server::Server(SlotTable& table, const Settings& settings)
-    : m_context{m_io, table, settings}, m_acceptor(m_io), m_retryTimer(m_io) {}
+    : m_context{m_io, table, settings, WaitingRoom(kMaxConnectionsWithoutSlot)},
+      m_acceptor(m_io),
+      m_retryTimer(m_io) {}
 
 Server::~Server() { stop(); }
 
@@ -48,7 +51,19 @@ bool Server::listen() {
 void Server::run() {
     waitForConnection();
     reachFaultPoint(FaultPoint::StartIoThread);  // as when the system has no thread to give
-    m_thread = std::thread([this] { m_io.run(); });
+    m_thread = std::thread([this] { runLoop(); });
+}
+
+void Server::runLoop() {
+    for (;;) {
+        try {
+            m_io.run();
+            return;  // stopped
+        } catch (...) {
+            // A handler outside any connection failed (each connection's own handlers close
+            // it instead); the rest of the link goes on.
+        }
+    }
 }
 
 void Server::stop() {
@@ -67,7 +82,11 @@ void Server::waitForConnection() {
             return;
         }
         makeNotInheritable(socket.native_handle());
-        startConnection(std::move(socket));
+        try {
+            startConnection(std::move(socket));
+        } catch (...) {
+            // The socket closed as it unwound; the next terminal is accepted all the same.
+        }
         waitForConnection();
     });
 }
@@ -83,17 +102,28 @@ void Server::waitForConnection() {
 }
 
 void Server::acceptReady() {
-    for (;;) {
+    // A bounded batch: under a flood of connections, the connected terminals' frames and
+    // timers are handled between batches.
+    for (int accepted = 0; accepted < kMaxAcceptsPerWake; ++accepted) {
         std::error_code ec;
         asio::ip::tcp::socket socket = acceptNotInheritable(m_acceptor, m_io, ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) break;
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            waitForConnection();
+            return;
+        }
         if (ec) {
             retryLater();
             return;
         }
-        startConnection(std::move(socket));
+        try {
+            startConnection(std::move(socket));
+        } catch (...) {
+            // The socket closed as it unwound; the next terminal is accepted all the same.
+        }
     }
-    waitForConnection();
+    // More may be waiting. The listener is watched edge-triggered, so a wait would not wake
+    // for them: the next batch goes behind the handlers that are ready now.
+    asio::post(m_io, [this] { acceptReady(); });
 }
 #endif
 
@@ -106,15 +136,23 @@ void Server::retryLater() {
 }
 
 void Server::startConnection(asio::ip::tcp::socket socket) {
+    reachFaultPoint(FaultPoint::AcceptConnection);
     std::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
-    if (ec || m_context.connectionsWithoutSlot >= kMaxConnectionsWithoutSlot) {
+    if (ec || !remote.address().is_v4()) {
         socket.close(ec);
         return;
     }
+    const uint32_t address = remote.address().to_v4().to_uint();
+    const auto admission = m_context.room.admit(address);
+    if (admission.verdict == WaitingRoom::Verdict::TurnAway) {
+        socket.close(ec);
+        return;
+    }
+    if (admission.verdict == WaitingRoom::Verdict::EvictFirst) admission.evictee->evict();
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
-    auto connection =
-        std::make_shared<Connection>(std::move(socket), m_context, remote.address().to_string());
+    auto connection = std::make_shared<Connection>(std::move(socket), m_context,
+                                                   remote.address().to_string(), address);
     connection->start();
 }
 

@@ -14,8 +14,11 @@ namespace zu::comm {
 // The listening socket and the I/O thread of one open link.
 class Server {
 public:
-    // Connections accepted beyond this many without a slot yet are closed at once.
+    // Places of the waiting room: connections without a slot, waiting for their hello or
+    // closing. Past this, a newcomer displaces another (see WaitingRoom) or is closed at once.
     static constexpr std::size_t kMaxConnectionsWithoutSlot = 256;
+    // Accepted in one go before the other connections' handlers get their turn.
+    static constexpr int kMaxAcceptsPerWake = 32;
 
     Server(SlotTable& table, const Settings& settings);
     ~Server();
@@ -36,6 +39,8 @@ private:
     void acceptReady();
     void retryLater();
     void startConnection(asio::ip::tcp::socket socket);
+    // Runs the I/O loop until stop(); a handler's exception does not end it.
+    void runLoop();
 
     // Declared first so that it outlives the io_context, whose destruction ends the
     // connections that still refer to it.

@@ -40,6 +40,9 @@ std::optional<Settings> settingsFromEnvironment() {
     s.hello = millisecondsOr("ZUCOMM_HELLO_MS", Settings::kDefaultHello);
     s.heartbeat = millisecondsOr("ZUCOMM_HEARTBEAT_MS", Settings::kDefaultHeartbeat);
     s.grace = millisecondsOr("ZUCOMM_GRACE_MS", Settings::kDefaultGrace, 0, 60000);
+    s.rebind = millisecondsOr("ZUCOMM_REBIND_MS", Settings::kDefaultRebind);
+    if (const auto v = decimalVariable("ZUCOMM_SLOTS_PER_ADDRESS", 1, 255))
+        s.slotsPerAddress = static_cast<uint8_t>(*v);
     return s;
 }
 

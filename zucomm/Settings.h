@@ -16,6 +16,8 @@ struct Settings {
     static constexpr std::chrono::milliseconds kDefaultHello{5000};
     static constexpr std::chrono::milliseconds kDefaultHeartbeat = proto::kDefaultHeartbeat;
     static constexpr std::chrono::milliseconds kDefaultGrace{2000};
+    // Well past a terminal's idle bound (6 s) and its reconnect back-off (at most 4 s).
+    static constexpr std::chrono::milliseconds kDefaultRebind{30000};
 
     uint16_t port = kDefaultPort;                     // ZUCOMM_PORT, 0 = the system picks one
     std::string bindAddress = "0.0.0.0";              // ZUCOMM_BIND
@@ -24,6 +26,11 @@ struct Settings {
     std::chrono::milliseconds heartbeat = kDefaultHeartbeat;  // ZUCOMM_HEARTBEAT_MS
     // How long keys and bytes of a terminal whose connection ended stay takeable.
     std::chrono::milliseconds grace = kDefaultGrace;  // ZUCOMM_GRACE_MS, 0..60000
+    // How long a terminal number stays with the address it last came from once its
+    // connection has ended: another address is refused it meanwhile.
+    std::chrono::milliseconds rebind = kDefaultRebind;  // ZUCOMM_REBIND_MS, 1..600000
+    // Slots one address may hold over live connections; 0: no cap.
+    uint8_t slotsPerAddress = 0;  // ZUCOMM_SLOTS_PER_ADDRESS, 1..255
 
     // A terminal silent for this long is taken as gone.
     std::chrono::milliseconds idle() const { return proto::idleBound(heartbeat); }

@@ -30,14 +30,17 @@ std::unique_lock<std::mutex> SlotTable::callerLock() const {
     return std::unique_lock(m_mutex);
 }
 
-void SlotTable::open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace) {
+void SlotTable::open(const Settings& settings, uint16_t port) {
     const auto lock = callerLock();
-    m_grace = grace;
+    m_grace = settings.grace;
+    m_rebind = settings.rebind;
+    m_slotsPerAddress = settings.slotsPerAddress;
     m_slots.clear();
-    m_slots.resize(slots);
-    m_slotCount = slots;
+    m_slots.resize(settings.slots);
+    m_slotCount = settings.slots;
     m_live = 0;
     m_slotOfTerminal.fill(-1);
+    m_bindings.fill(Binding{});
     m_portLength = formatDecimal(m_port, port);
 }
 
@@ -49,6 +52,7 @@ SlotTable::Detached SlotTable::close() {
     m_live = 0;
     m_portLength = 0;
     m_slotOfTerminal.fill(-1);
+    m_bindings.fill(Binding{});
     return detached;  // the connections and buffers are let go of by the caller, outside the lock
 }
 
@@ -144,6 +148,7 @@ bool SlotTable::forget(int32_t terminal) {
     Slot* slot = slotOfLocked(terminal);
     if (!slot) return false;
     if (connected(*slot)) slot->peer->closeAfterFlush();
+    m_bindings[slot->terminal] = Binding{};  // let go on purpose: any address may come back
     freeLocked(static_cast<uint8_t>(slot - m_slots.data()));
     return true;
 }
@@ -152,11 +157,12 @@ SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t disp
                                   uint8_t keyboard, std::string_view ip,
                                   std::shared_ptr<Peer> peer) {
     Claim result;
+    const auto now = Clock::now();
     std::lock_guard lock(m_mutex);
     if (m_slotCount == 0) return result;  // the link is closing
     Slot* slot = slotOfLocked(terminal);
     if (slot && connected(*slot)) {
-        if (std::string_view(slot->ip.data(), slot->ipLength) != ip) {
+        if (!sameIp(slot->ip, slot->ipLength, ip)) {
             result.outcome = Outcome::NumberHeldElsewhere;
             return result;
         }
@@ -165,6 +171,12 @@ SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t disp
         // slot over with the keys and bytes that wait in it.
         result.replaced = std::move(slot->peer);
         --m_live;
+    } else if (boundElsewhereLocked(terminal, ip, now)) {
+        result.outcome = Outcome::NumberHeldElsewhere;  // its terminal may be on its way back
+        return result;
+    } else if (addressFullLocked(ip)) {
+        result.outcome = Outcome::NoFreeSlot;  // no free slot for this address
+        return result;
     } else if (!slot) {
         slot = slotForNewcomerLocked();
         if (!slot) {
@@ -188,6 +200,7 @@ SlotTable::Claim SlotTable::claim(uint64_t owner, uint8_t terminal, uint8_t disp
     std::memcpy(slot->ip.data(), ip.data(), slot->ipLength);
     slot->peer = std::move(peer);
     ++m_live;
+    m_bindings[terminal] = Binding{};  // held over a live connection now
     result.outcome = Outcome::Welcome;
     result.slot = static_cast<uint8_t>(slot - m_slots.data());
     return result;
@@ -203,6 +216,10 @@ void SlotTable::release(uint8_t slot, uint64_t owner) {
         peer = std::move(s.peer);  // let go of outside the lock
         --m_live;
         s.owner = 0;
+        Binding& binding = m_bindings[s.terminal];
+        binding.until = now + m_rebind;
+        binding.ip = s.ip;
+        binding.ipLength = s.ipLength;
         if (s.keys.empty() && s.data.empty())
             freeLocked(slot);
         else
@@ -262,6 +279,21 @@ SlotTable::Slot* SlotTable::slotForNewcomerLocked() {
     // Every slot is taken: a terminal that is here goes before keys of one that has left.
     if (earliestGrace) freeLocked(static_cast<uint8_t>(earliestGrace - m_slots.data()));
     return earliestGrace;
+}
+
+bool SlotTable::boundElsewhereLocked(uint8_t terminal, std::string_view ip,
+                                     Clock::time_point now) const {
+    const Binding& binding = m_bindings[terminal];
+    return binding.ipLength != 0 && now < binding.until &&
+           !sameIp(binding.ip, binding.ipLength, ip);
+}
+
+bool SlotTable::addressFullLocked(std::string_view ip) const {
+    if (m_slotsPerAddress == 0) return false;
+    std::size_t held = 0;
+    for (const Slot& slot : m_slots)
+        if (slot.used && connected(slot) && sameIp(slot.ip, slot.ipLength, ip)) ++held;
+    return held >= m_slotsPerAddress;
 }
 
 void SlotTable::freeLocked(uint8_t index) {

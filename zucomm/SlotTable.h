@@ -12,6 +12,7 @@
 
 #include "zucomm/ByteRing.h"
 #include "zucomm/Peer.h"
+#include "zucomm/Settings.h"
 
 namespace zu::comm {
 
@@ -26,6 +27,11 @@ namespace zu::comm {
 // when both are taken, when the grace runs out, by ZuApagainfo, or when a terminal needs
 // a slot and no other is free. The same number connecting again takes the slot back, with
 // what waits in it.
+//
+// A terminal number stays with the address it came from: once its connection has ended,
+// another address is refused the number for the rebind bound, while the same address gets
+// it back at once. ZuApagainfo ends the binding (the terminal may come back from a new
+// address after a configuration write). Optionally one address holds at most so many slots.
 class SlotTable {
 public:
     using Clock = std::chrono::steady_clock;
@@ -46,8 +52,9 @@ public:
 
     SlotTable();
 
-    // Opening and closing the link.
-    void open(uint8_t slots, uint16_t port, std::chrono::milliseconds grace);
+    // Opening and closing the link: the slot count, the grace, the rebind bound and the cap
+    // per address come from the settings.
+    void open(const Settings& settings, uint16_t port);
     // Frees every slot and hands over what the slots held (their connections among it), to let
     // go of once the I/O thread has stopped. Allocates nothing: a close cannot stop half-way.
     Detached close();
@@ -94,6 +101,12 @@ private:
         ByteRing data;
         std::shared_ptr<Peer> peer;
     };
+    // The address a terminal number last came from, until when it is kept for it.
+    struct Binding {
+        Clock::time_point until;
+        uint8_t ipLength = 0;  // 0: no binding
+        std::array<char, 16> ip{};
+    };
 
 public:
     // What close() took out of the table. Destroying it lets go of the connections.
@@ -108,6 +121,9 @@ public:
 
 private:
     static bool connected(const Slot& slot) { return slot.peer != nullptr; }
+    static bool sameIp(const std::array<char, 16>& held, uint8_t length, std::string_view ip) {
+        return std::string_view(held.data(), length) == ip;
+    }
 
     // The lock for the calls of the C API: where a test can make taking it fail
     // (FaultPoint::LockTable). The I/O side takes m_mutex directly.
@@ -123,15 +139,23 @@ private:
     // A free slot, or the slot in grace that ends first (what waits there is dropped).
     Slot* slotForNewcomerLocked();
     void freeLocked(uint8_t slot);
+    // Whether the number is kept for another address than ip.
+    bool boundElsewhereLocked(uint8_t terminal, std::string_view ip, Clock::time_point now) const;
+    // Whether the address already holds as many live slots as it may.
+    bool addressFullLocked(std::string_view ip) const;
 
     mutable std::mutex m_mutex;
     uint8_t m_slotCount = 0;
     std::size_t m_live = 0;  // connected slots
     std::chrono::milliseconds m_grace{0};
+    std::chrono::milliseconds m_rebind{0};
+    uint8_t m_slotsPerAddress = 0;  // 0: no cap
     std::array<char, 5> m_port{};
     uint8_t m_portLength = 0;
     std::array<int16_t, 256> m_slotOfTerminal{};
     std::vector<Slot> m_slots;
+    // Last: read only when a terminal says hello or leaves, not by the callers' queries.
+    std::array<Binding, 256> m_bindings{};
 };
 
 }  // namespace zu::comm

@@ -80,7 +80,7 @@ uint8_t openLink() {
     auto server = std::make_unique<Server>(s.table, *settings);
     if (!server->listen()) return 0;
     // The slots exist before the first terminal can be accepted.
-    s.table.open(settings->slots, server->port(), settings->grace);
+    s.table.open(*settings, server->port());
     try {
         server->run();
     } catch (...) {

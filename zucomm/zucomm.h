@@ -28,12 +28,33 @@
  *                        silent for 3 intervals is taken as gone
  *   ZUCOMM_GRACE_MS      how long keys and bytes of a terminal whose connection
  *                        ended stay takeable, 0..60000 (default 2000)
- * An unusable slot count or time falls back to its default.
+ *   ZUCOMM_REBIND_MS     how long a terminal number stays with the address it last
+ *                        came from once its connection has ended, 1..600000
+ *                        (default 30000); keep it above the terminals' idle bound
+ *                        (3 heartbeat intervals) plus their reconnect time
+ *   ZUCOMM_SLOTS_PER_ADDRESS
+ *                        how many slots one IP address may hold, 1..255 (default:
+ *                        no cap); set it where terminals sit on a network shared with
+ *                        devices nobody controls and no gateway or emulator brings
+ *                        many terminals from one address
+ * An unusable slot count, cap or time falls back to its default.
  *
  * When a terminal's connection ends while keys or bytes of it wait, its slot stays
  * in grace for ZUCOMM_GRACE_MS: ZuIDInfo still gives its number, ZuIPInfo the empty
  * text, ZuATVInfo does not count it, and ZuGet and ZuGetStr take what waits. The slot
  * is freed once everything is taken or the grace runs out (see docs/protocol.md).
+ *
+ * A terminal number stays with its address: once its connection has ended, a hello
+ * for that number from another address is refused (reason 2) for ZUCOMM_REBIND_MS,
+ * while the same address gets it back at once. ZuApagainfo ends this binding (the
+ * terminal may come back from a new address at once, as after a configuration write);
+ * a terminal whose address really changed otherwise gets its number once the bound
+ * has run out.
+ *
+ * Whatever peers do, the library holds at most 256 connections without a slot
+ * (waiting for their hello, or closing) besides the ZUCOMM_SLOTS connections of its
+ * terminals; when those places are full, a newcomer from an address holding fewer of
+ * them displaces the oldest waiting connection of the address holding most.
  */
 #ifndef ZUCOMM_H
 #define ZUCOMM_H
@@ -105,9 +126,10 @@ ZUCOMM_API uint8_t ZUCOMM_CALL ZuGset(int32_t T);
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuSset(int32_t T);
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuSend(int32_t T, const uint8_t* bytes, int32_t n);
 /* Drops what the link holds about the terminal: its slot is freed (with any keys and
- * bytes still waiting) and its connection closed once the frames already queued for it
- * have gone out. The only call that closes a terminal's connection; the service tool
- * makes it after a configuration write (ZuSset, ZuSend). 1 when a slot held the number. */
+ * bytes still waiting), its number no longer kept for its address, and its connection
+ * closed once the frames already queued for it have gone out. The only call that closes a
+ * terminal's connection; the service tool makes it after a configuration write (ZuSset, ZuSend). 1
+ * when a slot held the number. */
 ZUCOMM_API uint8_t ZUCOMM_CALL ZuApagainfo(int32_t T);
 
 #ifdef __cplusplus

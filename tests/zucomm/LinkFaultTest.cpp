@@ -1,7 +1,8 @@
 // The C API when the system fails a call inside the library: no exception leaves it, the call
 // gives its failure value, nothing waiting is lost, and the next call works. The failures are
-// made at the library's fault points, on the test's own thread only: the I/O thread never
-// meets them.
+// made at the library's fault points, on the test's own thread; and on the I/O thread, where a
+// failing handler closes its own connection and the link goes on.
+#include <atomic>
 #include <functional>
 #include <new>
 #include <optional>
@@ -22,9 +23,13 @@ enum class Thrown { NoMemory, SystemError, Other };
 thread_local std::optional<FaultPoint> t_failAt;
 thread_local Thrown t_thrown = Thrown::NoMemory;
 
-void failWhereArmed(FaultPoint where) {
-    if (t_failAt != where) return;
-    switch (t_thrown) {
+// The I/O thread's faults: the place, what is thrown, and how many times more.
+std::atomic<FaultPoint> g_ioFailAt{FaultPoint::HandleFrame};
+std::atomic<Thrown> g_ioThrown{Thrown::NoMemory};
+std::atomic<int> g_ioFailuresLeft{0};
+
+void throwKind(Thrown thrown) {
+    switch (thrown) {
         case Thrown::NoMemory:
             throw std::bad_alloc();
         case Thrown::SystemError:
@@ -33,6 +38,19 @@ void failWhereArmed(FaultPoint where) {
         case Thrown::Other:
             throw 42;
     }
+}
+
+bool takeIoFailure(FaultPoint where) {
+    if (g_ioFailAt.load() != where) return false;
+    int left = g_ioFailuresLeft.load();
+    while (left > 0 && !g_ioFailuresLeft.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+void failWhereArmed(FaultPoint where) {
+    if (t_failAt == where) throwKind(t_thrown);
+    if (takeIoFailure(where)) throwKind(g_ioThrown.load());
 }
 
 // Makes the fault point fail on this thread while it lives.
@@ -121,6 +139,7 @@ protected:
     void SetUp() override { comm::setFaultHook(&failWhereArmed); }
     void TearDown() override {
         t_failAt.reset();
+        g_ioFailuresLeft = 0;
         comm::setFaultHook(nullptr);
         LinkTest::TearDown();
     }
@@ -234,6 +253,39 @@ TEST_F(LinkFaultTest, ACloseThatFailsLeavesTheLinkOpenForTheNextClose) {
     ZuClose();
     EXPECT_EQ(ZuNterm(), 0);
     EXPECT_TRUE(peer.waitClosed());
+}
+
+// A handler on the I/O thread that throws ends its own connection, not the program: the
+// other terminals keep working and new ones are accepted.
+TEST_F(LinkFaultTest, AThrowingHandlerOnTheIoThreadClosesOnlyItsConnection) {
+    for (const Thrown thrown : kEveryKind) {
+        SCOPED_TRACE(nameOf(thrown));
+        open();
+        TestPeer good, failing;
+        ASSERT_EQ(join(good, 1), 0);
+        ASSERT_EQ(join(failing, 2), 1);
+        g_ioThrown = thrown;
+        g_ioFailAt = FaultPoint::HandleFrame;
+        g_ioFailuresLeft = 1;
+        ASSERT_TRUE(failing.sendKeys("x"));
+        EXPECT_TRUE(failing.waitClosed());
+        EXPECT_EQ(g_ioFailuresLeft.load(), 0);
+        EXPECT_TRUE(waitUntil([] { return atvInfo() == "1"; }));
+        EXPECT_EQ(ZuGet(2), 0);
+        EXPECT_TRUE(stillWorks(good, 1));
+
+        // Setting up a connection just accepted fails: that one is closed, the next gets in.
+        g_ioFailAt = FaultPoint::AcceptConnection;
+        g_ioFailuresLeft = 1;
+        TestPeer refused, next;
+        ASSERT_TRUE(refused.connect(m_port));
+        EXPECT_TRUE(refused.waitClosed());
+        EXPECT_EQ(g_ioFailuresLeft.load(), 0);
+        EXPECT_EQ(join(next, 3), 1);
+        EXPECT_TRUE(stillWorks(next, 3));
+        EXPECT_TRUE(stillWorks(good, 1));
+        ZuClose();
+    }
 }
 
 }  // namespace

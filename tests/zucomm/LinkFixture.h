@@ -60,6 +60,8 @@ struct LinkOptions {
     const char* helloMs = nullptr;
     const char* heartbeatMs = nullptr;
     const char* graceMs = nullptr;
+    const char* rebindMs = nullptr;
+    const char* slotsPerAddress = nullptr;
 };
 
 // Opens the link on 127.0.0.1 at a port the system assigns; closes it after each test.
@@ -70,7 +72,8 @@ protected:
     void TearDown() override {
         ZuClose();
         for (const char* name : {"ZUCOMM_PORT", "ZUCOMM_BIND", "ZUCOMM_SLOTS", "ZUCOMM_HELLO_MS",
-                                 "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS"})
+                                 "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS", "ZUCOMM_REBIND_MS",
+                                 "ZUCOMM_SLOTS_PER_ADDRESS"})
             unsetEnv(name);
     }
 
@@ -88,6 +91,8 @@ protected:
         setOrUnset("ZUCOMM_HELLO_MS", options.helloMs);
         setOrUnset("ZUCOMM_HEARTBEAT_MS", options.heartbeatMs);
         setOrUnset("ZUCOMM_GRACE_MS", options.graceMs);
+        setOrUnset("ZUCOMM_REBIND_MS", options.rebindMs);
+        setOrUnset("ZUCOMM_SLOTS_PER_ADDRESS", options.slotsPerAddress);
         ASSERT_NE(ConfigZu(0, 0), 0);
         m_port = static_cast<uint16_t>(std::stoi(porta()));
         ASSERT_NE(m_port, 0);

@@ -77,9 +77,10 @@ TEST_F(LinkTest, SameNumberBackDuringTheGraceFindsWhatWaits) {
 
     // The slot in grace is not handed to another terminal while one is free...
     EXPECT_EQ(join(other, 9), 1);
-    // ...and the terminal takes it back, also from the address it got after the drop.
-    EXPECT_EQ(join(back, 7, "127.0.0.2"), 0);
-    EXPECT_EQ(ipInfo(0), "127.0.0.2");
+    // ...and the terminal takes it back from its address (another address is refused the
+    // number for the rebind bound, see LinkRebindTest.cpp).
+    EXPECT_EQ(join(back, 7), 0);
+    EXPECT_EQ(ipInfo(0), "127.0.0.1");
     EXPECT_EQ(idInfo(0), "7");
     EXPECT_EQ(atvInfo(), "2");
     EXPECT_EQ(ZuGet(7), 'b');

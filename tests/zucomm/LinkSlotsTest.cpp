@@ -131,12 +131,15 @@ TEST_F(LinkTest, SameNumberFromAnotherAddressIsRefusedWhileTheFirstLives) {
     EXPECT_EQ(ipInfo(0), "127.0.0.1");
     EXPECT_TRUE(stillWorks(first, 5));
 
-    // Once the first is gone, the number is free for any address.
+    // Once the first is gone, the number stays with its address (see LinkRebindTest.cpp).
     first.close();
     ASSERT_TRUE(waitUntil([] { return atvInfo() == "0"; }));
-    TestPeer moved;
-    EXPECT_EQ(join(moved, 5, "127.0.0.2"), 0);
-    EXPECT_EQ(ipInfo(0), "127.0.0.2");
+    TestPeer again, back;
+    ASSERT_TRUE(again.connect(m_port, "127.0.0.2"));
+    ASSERT_TRUE(again.sendHello(5));
+    EXPECT_EQ(refusal(again), 2);
+    EXPECT_EQ(join(back, 5), 0);
+    EXPECT_EQ(ipInfo(0), "127.0.0.1");
     EXPECT_EQ(idInfo(0), "5");
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "tests/support/Environment.h"
 #include "zucomm/Settings.h"
@@ -19,9 +21,9 @@ protected:
     void TearDown() override {
         for (const char* name : kNames) unsetEnv(name);
     }
-    static constexpr const char* kNames[] = {"ZUCOMM_PORT",         "ZUCOMM_BIND",
-                                             "ZUCOMM_SLOTS",        "ZUCOMM_HELLO_MS",
-                                             "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS"};
+    static constexpr const char* kNames[] = {
+        "ZUCOMM_PORT",         "ZUCOMM_BIND",     "ZUCOMM_SLOTS",     "ZUCOMM_HELLO_MS",
+        "ZUCOMM_HEARTBEAT_MS", "ZUCOMM_GRACE_MS", "ZUCOMM_REBIND_MS", "ZUCOMM_SLOTS_PER_ADDRESS"};
 };
 
 TEST_F(EnvironmentTest, EmptyPortAndBindCountAsUnset) {
@@ -61,6 +63,42 @@ TEST_F(EnvironmentTest, GraceTakesZeroToOneMinuteElseTheDefault) {
         const auto s = settingsFromEnvironment();
         ASSERT_TRUE(s);
         EXPECT_EQ(s->grace, c.grace);
+    }
+}
+
+TEST_F(EnvironmentTest, RebindBoundAndSlotsPerAddress) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* rebind;
+        const char* perAddress;
+        milliseconds expectedRebind;
+        uint8_t expectedPerAddress;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, Settings::kDefaultRebind, 0},
+        {"", "", Settings::kDefaultRebind, 0},
+        {"1", "1", milliseconds(1), 1},
+        {"600000", "255", milliseconds(600000), 255},
+        {"0", "0", Settings::kDefaultRebind, 0},
+        {"600001", "256", Settings::kDefaultRebind, 0},
+        {"30s", "-2", Settings::kDefaultRebind, 0},
+    };
+    // The binding outlasts a terminal's idle bound and its reconnect back-off.
+    EXPECT_GE(Settings::kDefaultRebind, Settings().idle() + milliseconds(4000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rebind ? c.rebind : "(unset)") + " / " +
+                     (c.perAddress ? c.perAddress : "(unset)"));
+        for (const auto& [name, value] : {std::pair{"ZUCOMM_REBIND_MS", c.rebind},
+                                          std::pair{"ZUCOMM_SLOTS_PER_ADDRESS", c.perAddress}}) {
+            if (value)
+                setEnv(name, value);
+            else
+                unsetEnv(name);
+        }
+        const auto s = settingsFromEnvironment();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->rebind, c.expectedRebind);
+        EXPECT_EQ(s->slotsPerAddress, c.expectedPerAddress);
     }
 }
 
