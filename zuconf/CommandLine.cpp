@@ -24,17 +24,20 @@ struct VerbRule {
     Command::Verb verb;
     size_t positional;
     bool terminals;  // takes -t
-    bool writes;     // takes --keep-identity and --dry-run
+    bool writes;     // takes --dry-run, --force and the backup options
+    bool identity;   // takes --keep-identity and --copy-identity
+    bool reads;      // reads files: takes --prefer-fields and --prefer-record
 };
 
 const std::map<std::string, VerbRule>& verbs() {
     static const std::map<std::string, VerbRule> rules{
-        {"list", {Command::Verb::List, 0, false, false}},
-        {"get", {Command::Verb::Get, 0, true, false}},
-        {"show", {Command::Verb::Show, 1, false, false}},
-        {"diff", {Command::Verb::Diff, 2, false, false}},
-        {"put", {Command::Verb::Put, 1, true, true}},
-        {"apply", {Command::Verb::Apply, 1, true, true}},
+        {"list", {Command::Verb::List, 0, false, false, false, false}},
+        {"get", {Command::Verb::Get, 0, true, false, false, false}},
+        {"show", {Command::Verb::Show, 1, false, false, false, true}},
+        {"diff", {Command::Verb::Diff, 2, false, false, false, true}},
+        {"put", {Command::Verb::Put, 1, true, true, true, true}},
+        {"apply", {Command::Verb::Apply, 1, true, true, true, true}},
+        {"restore", {Command::Verb::Restore, 1, false, true, false, true}},
     };
     return rules;
 }
@@ -42,27 +45,41 @@ const std::map<std::string, VerbRule>& verbs() {
 }  // namespace
 
 std::string usageText() {
-    return "Uso: zuconf list | get -t N [-o ARQUIVO] | show ARQUIVO | diff A B | "
-           "put -t N ARQUIVO | apply ARQUIVO -t LISTA (zuconf --help mostra tudo)";
+    return "Uso: zuconf list | get -t LISTA|--all [-o ARQUIVO|PASTA] | show ARQUIVO | diff A B | "
+           "put -t N ARQUIVO | apply ARQUIVO -t LISTA | restore PASTA (zuconf --help mostra tudo)";
 }
 
 std::string helpText() {
     return "Uso:\n"
            "  zuconf list [--wait S]\n"
            "  zuconf get -t N [-o ARQUIVO]\n"
+           "  zuconf get -t LISTA | --all [-o PASTA]     (um arquivo por terminal na pasta)\n"
            "  zuconf show ARQUIVO [--show-secrets]\n"
            "  zuconf diff A B [--show-secrets]          (A e B: ARQUIVO ou -t N)\n"
-           "  zuconf put -t N ARQUIVO [--keep-identity] [--dry-run]\n"
-           "  zuconf apply ARQUIVO -t LISTA [--keep-identity] [--dry-run]   (LISTA: 3,5,7-12)\n"
+           "  zuconf put -t N ARQUIVO [--keep-identity | --copy-identity] [--force] [--dry-run]\n"
+           "  zuconf apply ARQUIVO -t LISTA [--keep-identity | --copy-identity] [--force]\n"
+           "               [--dry-run]                                 (LISTA: 3,5,7-12)\n"
+           "  zuconf restore PASTA [--force] [--dry-run]   (os arquivos de uma cópia de "
+           "segurança)\n"
            "\n"
            "Guarda, compara e grava configurações de terminais pelo link (ZUCOMM_PORT,\n"
            "ZUCOMM_BIND), como \"Pedir Configuração Atual\" e \"Salvar Nova Configuração\".\n"
            "\n"
            "Opções:\n"
            "  -t N | LISTA       terminal(is) pelo número\n"
-           "  -o ARQUIVO         arquivo gravado por get (padrão: terminal-N.zuconf)\n"
+           "  --all              get: todos os terminais conectados em --wait segundos\n"
+           "  -o ARQUIVO|PASTA   arquivo gravado por get (padrão: terminal-N.zuconf); com uma\n"
+           "                     lista ou --all, a pasta (padrão: a atual)\n"
            "  --keep-identity    mantém o IP do terminal, o MAC, o teclado, o display e os\n"
-           "                     bytes fora da tela de cada terminal gravado\n"
+           "                     bytes fora da tela de cada terminal gravado (o padrão quando\n"
+           "                     são vários terminais)\n"
+           "  --copy-identity    grava o IP do terminal e o MAC do arquivo como estão\n"
+           "  --force            grava também um terminal que já tem a mesma configuração\n"
+           "  --no-backup        não salva antes a configuração atual de cada terminal\n"
+           "  --backup-dir PASTA onde ficam as pastas datadas das cópias (padrão zuconf-copias)\n"
+           "  --prefer-fields    num arquivo cujas linhas [campos] e [registro] discordam,\n"
+           "                     valem os campos\n"
+           "  --prefer-record    ... vale o registro em hexadecimal\n"
            "  --dry-run          mostra as diferenças e não grava nada\n"
            "  --show-secrets     mostra a senha do administrador e as chaves da rede sem fio\n"
            "  --wait S           espera até S segundos pelos terminais (padrão 5)\n"
@@ -90,11 +107,11 @@ std::optional<std::vector<int>> parseTerminalList(const std::string& text) {
 
 namespace {
 
-// "-t": one terminal, or a list for apply; diff takes it as one of its two sources.
+// "-t": one terminal, or a list for get and apply; diff takes it as one of its two sources.
 std::optional<UsageError> takeTerminals(const VerbRule& r, const std::string& value, Command& cmd,
                                         std::vector<Source>& sources) {
     const auto list = parseTerminalList(value);
-    const bool single = r.verb != Command::Verb::Apply;
+    const bool single = r.verb != Command::Verb::Apply && r.verb != Command::Verb::Get;
     if (!list || (single && list->size() != 1))
         return usage("terminal inválido \"" + value + "\"" +
                      (single ? " (um número de 0 a 255)" : " (por exemplo 3,5,7-12)"));
@@ -114,15 +131,23 @@ std::optional<UsageError> placeSources(const VerbRule& r, const std::string& ver
     if (sources.size() != r.positional)
         return usage(r.positional == 0 ? "argumento a mais"
                                        : "número de arquivos errado para " + verbName);
-    if (r.terminals && cmd.terminals.empty()) return usage("falta -t");
+    if (cmd.allTerminals && !cmd.terminals.empty()) return usage("-t e --all juntos");
+    if (r.terminals && cmd.terminals.empty() && !cmd.allTerminals) return usage("falta -t");
+    if (cmd.keepIdentity && cmd.copyIdentity)
+        return usage("--keep-identity e --copy-identity juntos");
     if (r.verb == Command::Verb::Diff) {
         cmd.a = sources[0];
         cmd.b = sources[1];
     } else if (r.positional == 1) {
         cmd.file = sources[0].file;
     }
-    if (r.verb == Command::Verb::Get && !output)
-        cmd.file = "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    if (r.verb == Command::Verb::Get) {
+        cmd.toFolder = cmd.allTerminals || cmd.terminals.size() > 1;
+        if (!output)
+            cmd.file = cmd.toFolder
+                           ? "."
+                           : "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    }
     return std::nullopt;
 }
 
@@ -145,10 +170,26 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--keep-identity" && r.writes) {
+        if (a == "--keep-identity" && r.identity) {
             cmd.keepIdentity = true;
+        } else if (a == "--copy-identity" && r.identity) {
+            cmd.copyIdentity = true;
         } else if (a == "--dry-run" && r.writes) {
             cmd.dryRun = true;
+        } else if (a == "--force" && r.writes) {
+            cmd.force = true;
+        } else if (a == "--no-backup" && r.writes) {
+            cmd.backup = false;
+        } else if (a == "--backup-dir" && r.writes) {
+            if (!hasValue) return usage("falta a pasta de --backup-dir");
+            cmd.backupFolder = args[++i];
+        } else if ((a == "--prefer-fields" || a == "--prefer-record") && r.reads) {
+            const FileSide side = a == "--prefer-fields" ? FileSide::Fields : FileSide::Record;
+            if (cmd.prefer != FileSide::None && cmd.prefer != side)
+                return usage("--prefer-fields e --prefer-record juntos");
+            cmd.prefer = side;
+        } else if (a == "--all" && r.verb == Command::Verb::Get) {
+            cmd.allTerminals = true;
         } else if (a == "--show-secrets") {
             cmd.showSecrets = true;
         } else if (a == "--wait" || a == "--reconnect") {

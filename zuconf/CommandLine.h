@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "zuconf/FileSide.h"
+
 namespace zu::conf {
 
 // Where a configuration comes from or goes to: a file, or a connected terminal (-t N).
@@ -15,11 +17,18 @@ struct Source {
 };
 
 struct Command {
-    enum class Verb { List, Get, Show, Diff, Put, Apply } verb = Verb::List;
-    std::vector<int> terminals;  // get, put: one; apply: the list, ascending, each once
-    std::string file;            // get -o, show, put, apply
+    enum class Verb { List, Get, Show, Diff, Put, Apply, Restore } verb = Verb::List;
+    std::vector<int> terminals;  // get, apply: the list, ascending, each once; put: one
+    bool allTerminals = false;   // get --all: every terminal connected within --wait
+    bool toFolder = false;       // get of a list or --all: file is the folder, one file each
+    std::string file;            // get -o (file or folder), show, put, apply, restore (folder)
     Source a, b;                 // diff
-    bool keepIdentity = false;
+    bool keepIdentity = false;   // each target keeps its own identity fields
+    bool copyIdentity = false;   // the file's identity fields are written as they are
+    bool force = false;          // write also a terminal that already holds the record
+    bool backup = true;          // put, apply, restore: each target's record saved first
+    std::string backupFolder = "zuconf-copias";  // dated folders of backups go inside
+    FileSide prefer = FileSide::None;            // None: a disagreement refuses the file
     bool dryRun = false;
     bool showSecrets = false;
     std::chrono::seconds wait{5};        // for terminals to connect
