@@ -51,11 +51,12 @@ std::string usageText() {
 
 std::string helpText() {
     return "Uso:\n"
-           "  zuconf list [--wait S]\n"
+           "  zuconf list [--wait S] [--expect N] [--format text|csv|json]\n"
            "  zuconf get -t N [-o ARQUIVO]\n"
            "  zuconf get -t LISTA | --all [-o PASTA]     (um arquivo por terminal na pasta)\n"
            "  zuconf show ARQUIVO [--show-secrets]\n"
            "  zuconf diff A B [--show-secrets]          (A e B: ARQUIVO ou -t N)\n"
+           "  zuconf diff ARQUIVO -t LISTA [--show-secrets]   (o arquivo contra cada terminal)\n"
            "  zuconf put -t N ARQUIVO [--keep-identity | --copy-identity] [--force] [--dry-run]\n"
            "  zuconf apply ARQUIVO -t LISTA [--keep-identity | --copy-identity] [--force]\n"
            "               [--dry-run]                                 (LISTA: 3,5,7-12)\n"
@@ -83,6 +84,9 @@ std::string helpText() {
            "  --dry-run          mostra as diferenças e não grava nada\n"
            "  --show-secrets     mostra a senha do administrador e as chaves da rede sem fio\n"
            "  --wait S           espera até S segundos pelos terminais (padrão 5)\n"
+           "  --expect N         list, get --all: termina assim que N terminais conectarem\n"
+           "  --format F         list: text (padrão), ou csv e json com o que cada terminal\n"
+           "                     informa (display, teclado, SSID, rede, tamanho do registro)\n"
            "  --reconnect S      espera até S segundos a volta de um terminal gravado (padrão 30)\n"
            "  -h, --help         mostra esta ajuda\n"
            "\n"
@@ -111,11 +115,11 @@ namespace {
 std::optional<UsageError> takeTerminals(const VerbRule& r, const std::string& value, Command& cmd,
                                         std::vector<Source>& sources) {
     const auto list = parseTerminalList(value);
-    const bool single = r.verb != Command::Verb::Apply && r.verb != Command::Verb::Get;
+    const bool single = r.verb == Command::Verb::Put;
     if (!list || (single && list->size() != 1))
         return usage("terminal inválido \"" + value + "\"" +
                      (single ? " (um número de 0 a 255)" : " (por exemplo 3,5,7-12)"));
-    if (r.verb == Command::Verb::Diff) {
+    if (r.verb == Command::Verb::Diff && list->size() == 1) {
         sources.push_back({{}, list->front()});
     } else {
         if (!cmd.terminals.empty()) return usage("-t repetido");
@@ -128,14 +132,20 @@ std::optional<UsageError> takeTerminals(const VerbRule& r, const std::string& va
 std::optional<UsageError> placeSources(const VerbRule& r, const std::string& verbName,
                                        const std::vector<Source>& sources, bool output,
                                        Command& cmd) {
-    if (sources.size() != r.positional)
+    // diff FILE -t LIST: one file against each terminal of the list.
+    const bool againstMany = r.verb == Command::Verb::Diff && !cmd.terminals.empty();
+    if (againstMany && (sources.size() != 1 || sources[0].terminal >= 0))
+        return usage("diff com uma lista de terminais compara um arquivo com cada um");
+    if (sources.size() != r.positional && !againstMany)
         return usage(r.positional == 0 ? "argumento a mais"
                                        : "número de arquivos errado para " + verbName);
     if (cmd.allTerminals && !cmd.terminals.empty()) return usage("-t e --all juntos");
     if (r.terminals && cmd.terminals.empty() && !cmd.allTerminals) return usage("falta -t");
     if (cmd.keepIdentity && cmd.copyIdentity)
         return usage("--keep-identity e --copy-identity juntos");
-    if (r.verb == Command::Verb::Diff) {
+    if (againstMany) {
+        cmd.a = sources[0];
+    } else if (r.verb == Command::Verb::Diff) {
         cmd.a = sources[0];
         cmd.b = sources[1];
     } else if (r.positional == 1) {
@@ -190,6 +200,24 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
             cmd.prefer = side;
         } else if (a == "--all" && r.verb == Command::Verb::Get) {
             cmd.allTerminals = true;
+        } else if (a == "--expect" &&
+                   (r.verb == Command::Verb::List || r.verb == Command::Verb::Get)) {
+            if (!hasValue) return usage("falta o valor de --expect");
+            const auto n = number(args[++i], 1, 256);
+            if (!n) return usage("número inválido \"" + args[i] + "\" (de 1 a 256)");
+            cmd.expect = int(*n);
+        } else if (a == "--format" && r.verb == Command::Verb::List) {
+            if (!hasValue) return usage("falta o valor de --format");
+            const std::string& f = args[++i];
+            if (f == "text") {
+                cmd.format = Command::Format::Text;
+            } else if (f == "csv") {
+                cmd.format = Command::Format::Csv;
+            } else if (f == "json") {
+                cmd.format = Command::Format::Json;
+            } else {
+                return usage("formato inválido \"" + f + "\" (text, csv ou json)");
+            }
         } else if (a == "--show-secrets") {
             cmd.showSecrets = true;
         } else if (a == "--wait" || a == "--reconnect") {

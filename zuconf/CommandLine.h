@@ -18,11 +18,11 @@ struct Source {
 
 struct Command {
     enum class Verb { List, Get, Show, Diff, Put, Apply, Restore } verb = Verb::List;
-    std::vector<int> terminals;  // get, apply: the list, ascending, each once; put: one
+    std::vector<int> terminals;  // get, apply, diff FILE -t: the list, ascending, each once
     bool allTerminals = false;   // get --all: every terminal connected within --wait
     bool toFolder = false;       // get of a list or --all: file is the folder, one file each
     std::string file;            // get -o (file or folder), show, put, apply, restore (folder)
-    Source a, b;                 // diff
+    Source a, b;                 // diff; against a list: a only
     bool keepIdentity = false;   // each target keeps its own identity fields
     bool copyIdentity = false;   // the file's identity fields are written as they are
     bool force = false;          // write also a terminal that already holds the record
@@ -31,7 +31,9 @@ struct Command {
     FileSide prefer = FileSide::None;            // None: a disagreement refuses the file
     bool dryRun = false;
     bool showSecrets = false;
-    std::chrono::seconds wait{5};        // for terminals to connect
+    int expect = 0;  // list, get --all: done as soon as this many are connected; 0: at --wait
+    enum class Format { Text, Csv, Json } format = Format::Text;  // list
+    std::chrono::seconds wait{5};                                 // for terminals to connect
     std::chrono::seconds reconnect{30};  // for a written terminal to come back
 };
 

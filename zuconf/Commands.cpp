@@ -13,6 +13,7 @@
 #include "link/Link.h"
 #include "zuconf/FileFormat.h"
 #include "zuconf/Identity.h"
+#include "zuconf/Inventory.h"
 #include "zuconf/LinkPort.h"
 #include "zuconf/PrivateFile.h"
 #include "zuconf/RecordDiff.h"
@@ -166,20 +167,49 @@ private:
         writePrivateFile(path, formatFile(saved));
     }
 
+    // The terminals connected once --wait has passed, or as soon as --expect of them are.
+    std::vector<ConnectedTerminal> discover() {
+        const auto deadline = waitDeadline();
+        for (;;) {
+            auto terminals = m_session.connected();
+            if ((m_cmd.expect > 0 && int(terminals.size()) >= m_cmd.expect) ||
+                Clock::now() >= deadline)
+                return terminals;
+            std::this_thread::sleep_for(m_env.timing.poll);
+        }
+    }
+
+    // False (with the message) when fewer than --expect terminals came.
+    bool enoughCame(size_t found) {
+        if (m_cmd.expect <= 0 || int(found) >= m_cmd.expect) return true;
+        m_env.err << "Esperados " << m_cmd.expect << " terminais, conectaram " << found << " em "
+                  << m_cmd.wait.count() << " s.\n";
+        return false;
+    }
+
     int list() {
         if (!openLink()) return kExitError;
-        const auto deadline = waitDeadline();
-        while (Clock::now() < deadline) std::this_thread::sleep_for(m_env.timing.poll);
-        const auto terminals = m_session.connected();
+        const auto terminals = discover();
         if (terminals.empty()) {
             m_env.err << "Nenhum terminal conectado em " << m_cmd.wait.count() << " s.\n";
-            return kExitOk;
+            return enoughCame(0) ? kExitOk : kExitFailed;
         }
-        m_env.out << "slot  terminal  endereço\n";
-        for (const auto& t : terminals)
-            m_env.out << std::setw(4) << t.slot << "  " << std::setw(8) << t.number << "  "
-                      << printable(t.address) << '\n';
-        return kExitOk;
+        if (m_cmd.format == Command::Format::Text) {
+            m_env.out << "slot  terminal  endereço\n";
+            for (const auto& t : terminals)
+                m_env.out << std::setw(4) << t.slot << "  " << std::setw(8) << t.number << "  "
+                          << printable(t.address) << '\n';
+        } else {
+            std::vector<InventoryLine> lines;
+            for (const auto& t : terminals) {
+                const auto bytes = m_session.readRecord(t.number);
+                lines.push_back(
+                    inventoryLine(t, bytes ? std::optional(recordOf(*bytes)) : std::nullopt));
+            }
+            m_env.out << (m_cmd.format == Command::Format::Csv ? inventoryCsv(lines)
+                                                               : inventoryJson(lines));
+        }
+        return enoughCame(terminals.size()) ? kExitOk : kExitFailed;
     }
 
     int get() {
@@ -197,11 +227,11 @@ private:
         if (!openLink()) return kExitError;
         std::vector<int> numbers = m_cmd.terminals;
         std::vector<int> missing;
+        bool anyFailed = false;
         if (m_cmd.allTerminals) {
-            const auto deadline = waitDeadline();
-            while (Clock::now() < deadline) std::this_thread::sleep_for(m_env.timing.poll);
             numbers.clear();
-            for (const auto& t : m_session.connected()) numbers.push_back(t.number);
+            for (const auto& t : discover()) numbers.push_back(t.number);
+            anyFailed = !enoughCame(numbers.size());
             std::sort(numbers.begin(), numbers.end());
             numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
             if (numbers.empty()) {
@@ -212,7 +242,6 @@ private:
             missing = m_session.waitFor(numbers, waitDeadline());
         }
         makeFolder(m_cmd.file);
-        bool anyFailed = false;
         m_env.out << "terminal  resultado\n";
         for (size_t i = 0; i < numbers.size(); ++i) {
             const int n = numbers[i];
@@ -252,7 +281,40 @@ private:
         return readTerminal(source.terminal);
     }
 
+    // One file against each terminal of a list: what differs, terminal by terminal.
+    int diffMany() {
+        const RegConfig file = load(m_cmd.a.file).record;
+        if (!openLink()) return kExitError;
+        const std::vector<int> missing = m_session.waitFor(m_cmd.terminals, waitDeadline());
+        bool anyDiffers = false;
+        bool anyFailed = false;
+        for (int n : m_cmd.terminals) {
+            m_env.out << "Terminal " << n << ": ";
+            std::optional<RegConfig> record;
+            if (std::find(missing.begin(), missing.end(), n) != missing.end()) {
+                m_env.out << "não está conectado\n";
+            } else if (!(record = readTerminal(n))) {
+                m_env.out << "não respondeu ao pedido de configuração\n";
+            }
+            if (!record) {
+                anyFailed = true;
+                continue;
+            }
+            const auto diffs = differences(file, *record, m_cmd.showSecrets);
+            if (diffs.empty()) {
+                m_env.out << "Iguais.\n";
+                continue;
+            }
+            anyDiffers = true;
+            m_env.out << diffs.size() << (diffs.size() == 1 ? " diferença" : " diferenças") << '\n';
+            printDifferences(m_env.out, diffs, "  ");
+        }
+        if (anyFailed) return kExitError;
+        return anyDiffers ? kExitFailed : kExitOk;
+    }
+
     int diff() {
+        if (!m_cmd.terminals.empty()) return diffMany();
         // Files first: a damaged file is reported before any terminal is asked.
         for (const Source* s : {&m_cmd.a, &m_cmd.b})
             if (s->terminal < 0) load(s->file);

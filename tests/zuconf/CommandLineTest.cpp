@@ -56,6 +56,15 @@ TEST(CommandLine, EachVerbWithItsOptions) {
     EXPECT_EQ(restore.file, "copias/2026-12-17_180000");
     EXPECT_TRUE(restore.dryRun && restore.backup);
 
+    const Command fleet = parsed({"diff", "a.zuconf", "-t", "7-9"});
+    EXPECT_EQ(fleet.a.file, "a.zuconf");
+    EXPECT_EQ(fleet.terminals, (std::vector<int>{7, 8, 9}));
+    const Command inventory = parsed({"list", "--expect", "50", "--format", "json"});
+    EXPECT_EQ(inventory.expect, 50);
+    EXPECT_EQ(inventory.format, Command::Format::Json);
+    EXPECT_EQ(parsed({"list"}).format, Command::Format::Text);
+    EXPECT_EQ(parsed({"get", "--all", "--expect", "3"}).expect, 3);
+
     const Command diff = parsed({"diff", "-t", "7", "b.zuconf", "--show-secrets"});
     EXPECT_EQ(diff.a.terminal, 7);
     EXPECT_EQ(diff.b.file, "b.zuconf");
@@ -82,6 +91,13 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {"get", "-t", "1", "--no-backup"},
         {"put", "-t", "1", "f", "--backup-dir"},
         {"restore"},
+        {"diff", "-t", "1-2", "-t", "3"},
+        {"diff", "a", "b", "-t", "1-2"},
+        {"diff", "-t", "1-2"},
+        {"list", "--expect", "0"},
+        {"list", "--expect"},
+        {"list", "--format", "xml"},
+        {"get", "-t", "1", "--format", "csv"},
         {"restore", "a", "b"},
         {"restore", "a", "-t", "1"},
         {"restore", "a", "--copy-identity"},

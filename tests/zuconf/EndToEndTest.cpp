@@ -3,6 +3,9 @@
 // terminals keeping their own fields, and terminals that stay silent or drop mid-write.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <atomic>
 #include <iomanip>
@@ -479,6 +482,69 @@ TEST_F(ZuconfEndToEnd, GetsManyTerminalsIntoAFolder) {
         return run({"get", "--all", "-o", utf8(all), "--wait", "0"}) == kExitOk &&
                filesIn(all).size() == 3u;
     })) << m_out.str()
+        << m_err.str();
+}
+
+// One file against many terminals: each one's differences, secrets masked.
+TEST_F(ZuconfEndToEnd, DiffOfOneFileAgainstManyListsEachTerminal) {
+    addTerminal(7, test::sampleRecord(7));
+    addTerminal(8, test::sampleRecord(8));
+    std::string otherKey = test::sampleRecord(7);
+    otherKey.replace(115, 9, std::string("outra\0\0\0\0", 9));
+    addTerminal(9, otherKey);
+    const std::string file = utf8(m_dir.path() / "t7.zuconf");
+    ASSERT_EQ(run({"get", "-t", "7", "-o", file}), kExitOk) << m_err.str();
+    ASSERT_EQ(run({"diff", file, "-t", "7-9"}), kExitFailed) << m_err.str();
+    EXPECT_EQ(m_out.str(),
+              "Terminal 7: Iguais.\n"
+              "Terminal 8: 2 diferenças\n"
+              "  MAC: 2:5A:55:0:0:7 -> 2:5A:55:0:0:8\n"
+              "  IP Terminal: 192.168.0.7 -> 192.168.0.8\n"
+              "Terminal 9: 1 diferença\n"
+              "  WPA/WPA2: ******** -> ********\n");
+    EXPECT_EQ(run({"diff", file, "-t", "7,30", "--wait", "0"}), kExitError);
+    EXPECT_NE(m_out.str().find("Terminal 30: não está conectado\n"), std::string::npos)
+        << m_out.str();
+}
+
+// list ends as soon as the expected terminals are in (a long --wait would fail the test by its
+// own time-out), and its inventory comes from the terminals, in CSV or JSON, with whatever a
+// terminal holds quoted or escaped.
+TEST_F(ZuconfEndToEnd, ListEndsWhenTheExpectedAreInAndGivesAnInventory) {
+    addTerminal(7, test::sampleRecord(7));
+    std::string odd = test::sampleRecord(8);
+    odd.replace(47, 11, std::string("a,\"b\x1b[2J\0\0\0", 11));
+    addTerminal(8, odd);
+    ASSERT_EQ(run({"list", "--wait", "3600", "--expect", "2", "--format", "csv"}), kExitOk)
+        << m_err.str();
+    EXPECT_EQ(m_out.str().rfind("terminal,slot,endereco,display,teclado,ssid,rede,tamanho\n", 0),
+              0u)
+        << m_out.str();
+    EXPECT_NE(m_out.str().find(",127.0.0.1,40x2,20 teclas,\"Ofiçina \"\"A\"\"\",wifi,255\n"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_NE(m_out.str().find(",127.0.0.1,40x2,20 teclas,\"a,\"\"b\\x1b[2J\",wifi,255\n"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(m_out.str().find('\x1b'), std::string::npos);
+
+    ASSERT_EQ(run({"list", "--wait", "3600", "--expect", "2", "--format", "json"}), kExitOk);
+    const QJsonArray terminals =
+        QJsonDocument::fromJson(QByteArray::fromStdString(m_out.str())).array();
+    ASSERT_EQ(terminals.size(), 2) << m_out.str();
+    for (const QJsonValue& t : terminals) {
+        const QJsonObject o = t.toObject();
+        EXPECT_EQ(o["display"].toString(), "40x2");
+        EXPECT_EQ(o["tamanho"].toInt(), 255);
+        if (o["terminal"].toInt() == 8) {
+            EXPECT_EQ(o["ssid"].toString(), "a,\"b\x1b[2J");
+        }
+    }
+    EXPECT_EQ(m_out.str().find('\x1b'), std::string::npos);
+
+    // Fewer than expected once --wait has passed: said, and status 1.
+    EXPECT_EQ(run({"list", "--wait", "0", "--expect", "3"}), kExitFailed);
+    EXPECT_NE(m_err.str().find("Esperados 3 terminais, conectaram "), std::string::npos)
         << m_err.str();
 }
 
