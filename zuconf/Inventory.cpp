@@ -19,11 +19,10 @@ QString valueAt(const proto::RecordField& field, const RegConfig& record) {
 }
 
 QString csvField(const QString& value) {
-    const QString text = escapeControls(value);
+    QString text = escapeControls(value);
     if (!text.contains(u',') && !text.contains(u'"')) return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + text + u'"';
 }
 
 QJsonValue orNull(const QString& value, bool known) {

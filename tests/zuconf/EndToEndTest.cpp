@@ -532,7 +532,7 @@ TEST_F(ZuconfEndToEnd, ListEndsWhenTheExpectedAreInAndGivesAnInventory) {
     const QJsonArray terminals =
         QJsonDocument::fromJson(QByteArray::fromStdString(m_out.str())).array();
     ASSERT_EQ(terminals.size(), 2) << m_out.str();
-    for (const QJsonValue& t : terminals) {
+    for (const auto& t : terminals) {
         const QJsonObject o = t.toObject();
         EXPECT_EQ(o["display"].toString(), "40x2");
         EXPECT_EQ(o["tamanho"].toInt(), 255);
