@@ -52,7 +52,7 @@ std::string usageText() {
 std::string helpText() {
     return "Uso:\n"
            "  zuconf list [--wait S] [--expect N] [--format text|csv|json]\n"
-           "  zuconf get -t N [-o ARQUIVO]\n"
+           "  zuconf get -t N [-o ARQUIVO] [--no-secrets]\n"
            "  zuconf get -t LISTA | --all [-o PASTA]     (um arquivo por terminal na pasta)\n"
            "  zuconf show ARQUIVO [--show-secrets]\n"
            "  zuconf diff A B [--show-secrets]          (A e B: ARQUIVO ou -t N)\n"
@@ -69,6 +69,8 @@ std::string helpText() {
            "Opções:\n"
            "  -t N | LISTA       terminal(is) pelo número\n"
            "  --all              get: todos os terminais conectados em --wait segundos\n"
+           "  --no-secrets       get: um modelo, sem a senha do administrador e as chaves da\n"
+           "                     rede sem fio; cada terminal gravado com ele mantém as suas\n"
            "  -o ARQUIVO|PASTA   arquivo gravado por get (padrão: terminal-N.zuconf); com uma\n"
            "                     lista ou --all, a pasta (padrão: a atual)\n"
            "  --keep-identity    mantém o IP do terminal, o MAC, o teclado, o display e os\n"
@@ -200,6 +202,8 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
             cmd.prefer = side;
         } else if (a == "--all" && r.verb == Command::Verb::Get) {
             cmd.allTerminals = true;
+        } else if (a == "--no-secrets" && r.verb == Command::Verb::Get) {
+            cmd.noSecrets = true;
         } else if (a == "--expect" &&
                    (r.verb == Command::Verb::List || r.verb == Command::Verb::Get)) {
             if (!hasValue) return usage("falta o valor de --expect");

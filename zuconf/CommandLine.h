@@ -31,6 +31,7 @@ struct Command {
     FileSide prefer = FileSide::None;            // None: a disagreement refuses the file
     bool dryRun = false;
     bool showSecrets = false;
+    bool noSecrets = false;  // get: a template, without the password and the wireless keys
     int expect = 0;  // list, get --all: done as soon as this many are connected; 0: at --wait
     enum class Format { Text, Csv, Json } format = Format::Text;  // list
     std::chrono::seconds wait{5};                                 // for terminals to connect

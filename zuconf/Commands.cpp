@@ -156,9 +156,12 @@ private:
         return recordOf(*bytes);
     }
 
-    // A terminal's record into a private file, with its number, address and the date.
-    void save(int number, const RegConfig& record, const std::string& path) {
+    // A terminal's record into a private file, with its number, address and the date; a
+    // template leaves the secrets out.
+    void save(int number, const RegConfig& record, const std::string& path,
+              bool secretsLeftOut = false) {
         SavedConfig saved;
+        saved.secretsLeftOut = secretsLeftOut;
         saved.terminal = number;
         const auto terminal = m_session.find(number);
         saved.address = QString::fromStdString(terminal ? terminal->address : std::string());
@@ -217,7 +220,7 @@ private:
         if (!openLink() || !waitForOne(number)) return kExitError;
         const auto record = readTerminal(number);
         if (!record) return kExitFailed;
-        save(number, *record, m_cmd.file);
+        save(number, *record, m_cmd.file, m_cmd.noSecrets);
         m_env.err << "Configuração do terminal " << number << " gravada em " << m_cmd.file << ".\n";
         return kExitOk;
     }
@@ -254,7 +257,7 @@ private:
                 result = "falhou: não respondeu ao pedido de configuração";
             } else {
                 const std::string path = pathIn(m_cmd.file, fileNameFor(n, *record));
-                save(n, *record, path);
+                save(n, *record, path, m_cmd.noSecrets);
                 result = "salvo em " + path;
             }
             anyFailed = anyFailed || !record;
@@ -376,8 +379,9 @@ private:
     }
 
     // Reads the terminal, works out its new record and writes it (or shows what would change),
-    // after saving what it held.
-    void writeOne(Outcome& o, const RegConfig& source, IdentityRule rule, bool present) {
+    // after saving what it held. From a template, the terminal keeps its own secrets.
+    void writeOne(Outcome& o, const RegConfig& source, IdentityRule rule, bool fromTemplate,
+                  bool present) {
         if (!present) return fail(o, "não está conectado");
         m_env.err << "Terminal " << o.terminal << ": lendo a configuração atual...\n";
         const auto current = m_session.readRecord(o.terminal);
@@ -385,7 +389,7 @@ private:
         const RegConfig now = recordOf(*current);
         const auto record = recordFor(o, source, now, rule);
         if (!record) return;
-        o.written = *record;
+        o.written = fromTemplate ? keepSecrets(*record, now) : *record;
         const auto diffs = differences(now, o.written, m_cmd.showSecrets);
         o.changed = int(diffs.size());
         if (m_cmd.dryRun) {
@@ -444,7 +448,7 @@ private:
     }
 
     // Writes each terminal its source record, one after the other, then checks them.
-    int writeAll(const std::vector<int>& terminals, const std::map<int, RegConfig>& sources,
+    int writeAll(const std::vector<int>& terminals, const std::map<int, SavedConfig>& sources,
                  IdentityRule rule) {
         if (!openLink()) return kExitError;
         const std::vector<int> missing = m_session.waitFor(terminals, waitDeadline());
@@ -461,7 +465,8 @@ private:
             o.terminal = number;
             if (total > 1) m_env.err << "[" << outcomes.size() + 1 << "/" << total << "] ";
             const bool present = std::find(missing.begin(), missing.end(), number) == missing.end();
-            writeOne(o, sources.at(number), rule, present);
+            const SavedConfig& source = sources.at(number);
+            writeOne(o, source.record, rule, source.secretsLeftOut, present);
             outcomes.push_back(std::move(o));
         }
         // The terminals restart after a write: they are checked once all have been written,
@@ -491,15 +496,15 @@ private:
             rule = IdentityRule::Keep;
         else if (m_cmd.copyIdentity)
             rule = IdentityRule::Copy;
-        std::map<int, RegConfig> sources;
-        for (int n : m_cmd.terminals) sources[n] = saved.record;
+        std::map<int, SavedConfig> sources;
+        for (int n : m_cmd.terminals) sources[n] = saved;
         return writeAll(m_cmd.terminals, sources, rule);
     }
 
     // Writes back the files of a folder (a backup, or get's folder), each to the terminal it
     // names, byte for byte.
     int restore() {
-        std::map<int, RegConfig> sources;
+        std::map<int, SavedConfig> sources;
         std::map<int, std::string> from;
         for (const std::string& path : zuconfFilesIn(m_cmd.file)) {
             const SavedConfig saved = load(path);
@@ -512,7 +517,7 @@ private:
                         .arg(escapeControls(QString::fromStdString(from[saved.terminal])),
                              escapeControls(QString::fromStdString(path)))
                         .arg(saved.terminal));
-            sources[saved.terminal] = saved.record;
+            sources[saved.terminal] = saved;
         }
         if (sources.empty())
             throw UserError(QStringLiteral("nenhum arquivo .zuconf em %1")

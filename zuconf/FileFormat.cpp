@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 #include <set>
 
 #include "core/ConfigScreen.h"
@@ -115,14 +116,21 @@ QByteArray formatFile(const SavedConfig& config) {
     out += QStringLiteral("endereço: %1\n").arg(config.address);
     out += QStringLiteral("data: %1\n").arg(config.date);
     out += QStringLiteral("tamanho: %1\n").arg(record.count());
+    if (config.secretsLeftOut)
+        out += QStringLiteral(
+            "# Modelo: sem a senha do administrador e as chaves da rede sem fio; cada terminal\n"
+            "# gravado com ele mantém as suas.\n");
     out += u'\n' + kFieldsSection + u'\n';
     for (const ShownField& f : shownFields()) {
+        if (config.secretsLeftOut && f.secret) continue;
         const QString value = shownValue(f, record);
         out += f.name + QStringLiteral(": ") + (isText(f) ? quoteText(value) : value) + u'\n';
     }
     out += u'\n' + kRecordSection + u'\n';
     for (int p = 1; p <= record.count(); ++p) {
-        out += QStringLiteral("%1").arg(record.byteAt(p), 2, 16, QChar(u'0'));
+        const ShownField* f = fieldAt(p);
+        const uint8_t byte = config.secretsLeftOut && f && f->secret ? 0 : record.byteAt(p);
+        out += QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0'));
         out += (p % kBytesPerHexLine == 0 || p == record.count()) ? u'\n' : u' ';
     }
     return out.toUtf8();
@@ -213,7 +221,8 @@ UserError disagreement(int line, const ShownField& field, const QString& fieldVa
                   .arg(field.name, inMessage(field, fieldValue), inMessage(field, recordValue)));
 }
 
-// Each field line checked against the bytes; where they disagree, prefer decides.
+// Each field line checked against the bytes; where they disagree, prefer decides. Without a
+// line for any secret, the file is a template.
 void applyFieldLines(const std::vector<std::pair<int, QString>>& fieldLines, SavedConfig& config,
                      FileSide prefer) {
     const RegConfig saved = copyOf(config.record);
@@ -250,6 +259,8 @@ void applyFieldLines(const std::vector<std::pair<int, QString>>& fieldLines, Sav
         if (prefer == FileSide::None) throw disagreement(n, *field, value, inRecord);
         storeValue(*field, value, config.record);
     }
+    config.secretsLeftOut =
+        std::none_of(seen.begin(), seen.end(), [](const ShownField* f) { return f->secret; });
 }
 
 }  // namespace

@@ -18,11 +18,15 @@ struct SavedConfig {
     QString address;
     QString date;  // ISO 8601 with the offset from UTC
     RegConfig record;
+    // A template: the administrator password and the wireless keys are not in the file (no
+    // field line, zero bytes); a terminal written from it keeps its own.
+    bool secretsLeftOut = false;
 };
 
 // The file's text (UTF-8): a header (format version, terminal, address, date, record length),
 // every field of the screen by name and value, secrets included, and the record in
-// hexadecimal. Texts are in double quotes.
+// hexadecimal. Texts are in double quotes. A template leaves the secrets' lines out and writes
+// their bytes as zero, with no key of its own: any zuconf reads it.
 QByteArray formatFile(const SavedConfig& config);
 
 // Reads a file written by formatFile. The record comes from the hexadecimal lines, and each
@@ -33,7 +37,8 @@ QByteArray formatFile(const SavedConfig& config);
 // stored over the bytes the way the screen's save stores it, every other byte stays as saved;
 // with Record, the bytes stay. Anything that does not hold (another format version, a length
 // outside 182..255 or not that of the record, hexadecimal that does not parse, an unknown or
-// repeated field, a value outside its field) throws UserError naming the line.
+// repeated field, a value outside its field) throws UserError naming the line. A file without
+// a line for any of the secrets is a template.
 SavedConfig parseFile(const QByteArray& bytes, FileSide prefer = FileSide::None);
 
 // A text between double quotes: '\' and '"' escaped, control characters as \xNN.

@@ -52,4 +52,16 @@ RegConfig keepIdentity(const RegConfig& source, const RegConfig& target) {
     return out;
 }
 
+RegConfig keepSecrets(const RegConfig& record, const RegConfig& target) {
+    RegConfig out;
+    record.copyTo(out);
+    for (const ShownField& f : shownFields()) {
+        if (!f.secret) continue;
+        for (const ScreenControl* c : f.controls)
+            for (int p = c->field->position; p < c->field->position + c->field->size; ++p)
+                if (p <= out.count()) out.setByteAt(p, target.byteAt(p));
+    }
+    return out;
+}
+
 }  // namespace zu::conf

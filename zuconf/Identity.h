@@ -20,4 +20,7 @@ QStringList addressFieldNames();
 // taken from the source, as if typed on the screen after reading the target.
 RegConfig keepIdentity(const RegConfig& source, const RegConfig& target);
 
+// The record with the target's own administrator password and wireless keys, for a template.
+RegConfig keepSecrets(const RegConfig& record, const RegConfig& target);
+
 }  // namespace zu::conf

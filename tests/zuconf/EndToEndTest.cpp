@@ -485,6 +485,28 @@ TEST_F(ZuconfEndToEnd, GetsManyTerminalsIntoAFolder) {
         << m_err.str();
 }
 
+// A template (get --no-secrets) copies everything but the secrets: each terminal written from
+// it keeps its own password and keys.
+TEST_F(ZuconfEndToEnd, ATemplateKeepsEachTargetsSecrets) {
+    addTerminal(7, test::sampleRecord(7));
+    std::string own = test::sampleRecord(8);
+    own.replace(115, 9, "chave-8!!");
+    own[21] = 0x11;  // password 4369
+    own[22] = 0x11;
+    own.replace(47, 11, std::string("Velha\0\0\0\0\0\0", 11));
+    emu::Terminal& eight = addTerminal(8, own);
+    const std::string file = utf8(m_dir.path() / "modelo.zuconf");
+    ASSERT_EQ(run({"get", "-t", "7", "-o", file, "--no-secrets"}), kExitOk) << m_err.str();
+    EXPECT_EQ(readSmallFile(file, 1 << 20).indexOf("wpa-key"), -1);
+
+    ASSERT_EQ(run({"apply", file, "-t", "8", "--keep-identity"}), kExitOk) << m_err.str();
+    const std::string now = eight.configRecord();
+    EXPECT_EQ(now.substr(115, 9), "chave-8!!");
+    EXPECT_EQ(now.substr(21, 2), "\x11\x11");
+    EXPECT_EQ(now.substr(47, 11), test::sampleRecord(7).substr(47, 11));
+    EXPECT_NE(m_out.str().find("       8                 1  ok"), std::string::npos) << m_out.str();
+}
+
 // One file against many terminals: each one's differences, secrets masked.
 TEST_F(ZuconfEndToEnd, DiffOfOneFileAgainstManyListsEachTerminal) {
     addTerminal(7, test::sampleRecord(7));

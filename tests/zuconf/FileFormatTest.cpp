@@ -162,6 +162,36 @@ TEST(FileFormat, AValueWrittenAnotherWayAgreesWithTheBytes) {
     EXPECT_EQ(parseFile(file.toUtf8()).record.content(), sampleRecord());
 }
 
+// A template holds neither the password nor the keys, lines or bytes, and adds no line that an
+// older zuconf would not read; a file is a template only when all the secrets are left out.
+TEST(FileFormat, ATemplateLeavesTheSecretsOut) {
+    SavedConfig config = sample();
+    config.secretsLeftOut = true;
+    const QString file = text(config);
+    for (const char* line : {"Senha Adm.:", "WPA/WPA2:", "WEP64:", "WEP128:", "77 70 61 2d"})
+        EXPECT_FALSE(file.contains(QString::fromUtf8(line))) << line;
+    const SavedConfig back = parseFile(file.toUtf8());
+    EXPECT_TRUE(back.secretsLeftOut);
+    std::string expected = sampleRecord();
+    expected[21] = expected[22] = 0;                    // Senha Adm.
+    expected.replace(79, 100, std::string(100, '\0'));  // the three keys
+    EXPECT_EQ(back.record.content(), expected);
+    for (const QString& line : file.split(u'\n')) {
+        if (line.startsWith(u'[')) break;
+        EXPECT_TRUE(
+            line.isEmpty() || line.startsWith(u'#') ||
+            QRegularExpression(QStringLiteral("^(formato|terminal|endereço|data|tamanho): "))
+                .match(line)
+                .hasMatch())
+            << line.toStdString();
+    }
+
+    QString partial = text(sample());
+    partial.remove(QRegularExpression(QStringLiteral("WPA/WPA2: [^\n]*\n")));
+    EXPECT_FALSE(parseFile(partial.toUtf8()).secretsLeftOut);
+    EXPECT_FALSE(parseFile(text(sample()).toUtf8()).secretsLeftOut);
+}
+
 struct BadFile {
     const char* what;
     std::function<void(QString&)> damage;
