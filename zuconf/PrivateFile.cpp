@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/UserError.h"
+#include "zuconf/FileFormat.h"
 #include "zuconf/SystemError.h"
 
 #if defined(_WIN32)
@@ -31,9 +32,9 @@ std::filesystem::path pathOf(const std::string& utf8) {
 }
 
 UserError fileError(const std::string& path, const char* what, const std::error_code& error) {
-    return UserError(
-        QStringLiteral("não foi possível %1 \"%2\": %3")
-            .arg(QString::fromUtf8(what), QString::fromStdString(path), systemErrorText(error)));
+    return UserError(QStringLiteral("não foi possível %1 \"%2\": %3")
+                         .arg(QString::fromUtf8(what), escapeControls(QString::fromStdString(path)),
+                              systemErrorText(error)));
 }
 
 std::error_code lastErrno() { return {errno, std::generic_category()}; }
@@ -161,7 +162,7 @@ QByteArray readSmallFile(const std::string& path, qsizetype maxBytes) {
         bytes.append(chunk, in.gcount());
         if (bytes.size() > maxBytes)
             throw UserError(QStringLiteral("\"%1\" é grande demais para um arquivo do zuconf")
-                                .arg(QString::fromStdString(path)));
+                                .arg(escapeControls(QString::fromStdString(path))));
     }
     if (in.bad()) throw fileError(path, "ler", lastErrno());
     return bytes;

@@ -74,25 +74,24 @@ TEST(PrivateFile, AFailedWriteLeavesTheTargetAsItWas) {
 // The messages are Portuguese throughout, the system's reason included.
 TEST(PrivateFile, FailuresAreSaidInPortuguese) {
     zu::test::TempDir dir;
+    const std::string missing = utf8(dir.path() / "x.zuconf");
+    const std::string nowhere = utf8(dir.path() / "nada" / "x.zuconf");
     const struct {
         std::function<void()> action;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {[&] { readSmallFile(utf8(dir.path() / "x.zuconf"), 1000); },
-         "não foi possível abrir \"{dir}/x.zuconf\": arquivo ou pasta inexistente"},
-        {[&] { writePrivateFile(utf8(dir.path() / "nada" / "x.zuconf"), "x"); },
-         "não foi possível criar um arquivo temporário ao lado de \"{dir}/nada/x.zuconf\": "
-         "arquivo ou pasta inexistente"},
+        {[&] { readSmallFile(missing, 1000); },
+         "não foi possível abrir \"" + missing + "\": arquivo ou pasta inexistente"},
+        {[&] { writePrivateFile(nowhere, "x"); },
+         "não foi possível criar um arquivo temporário ao lado de \"" + nowhere +
+             "\": arquivo ou pasta inexistente"},
     };
     for (const auto& c : cases) {
         try {
             c.action();
             ADD_FAILURE() << "no error: " << c.message;
         } catch (const UserError& e) {
-            QString expected = QString::fromUtf8(c.message);
-            expected.replace(QStringLiteral("{dir}/"),
-                             QString::fromStdString(utf8(dir.path() / "")));
-            EXPECT_EQ(e.text(), expected);
+            EXPECT_EQ(e.text().toStdString(), c.message);
         }
     }
 }
