@@ -40,6 +40,8 @@ TEST(CommandLine, EachVerbWithItsOptions) {
     EXPECT_TRUE(all.allTerminals && all.toFolder);
     EXPECT_EQ(all.file, "copias");
     EXPECT_FALSE(parsed({"get", "-t", "3"}).toFolder);
+    EXPECT_TRUE(parsed({"get", "-t", "3", "--no-secrets"}).noSecrets);
+    EXPECT_FALSE(parsed({"get", "-t", "3"}).noSecrets);
 
     const Command careful = parsed({"apply", "f", "-t", "1-3", "--copy-identity", "--force",
                                     "--no-backup", "--prefer-record"});
@@ -91,6 +93,7 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {"get", "-t", "1", "--no-backup"},
         {"put", "-t", "1", "f", "--backup-dir"},
         {"restore"},
+        {"put", "-t", "1", "f", "--no-secrets"},
         {"diff", "-t", "1-2", "-t", "3"},
         {"diff", "a", "b", "-t", "1-2"},
         {"diff", "-t", "1-2"},
