@@ -32,6 +32,7 @@ struct VerbRule {
 const std::map<std::string, VerbRule>& verbs() {
     static const std::map<std::string, VerbRule> rules{
         {"list", {Command::Verb::List, 0, false, false, false, false}},
+        {"report", {Command::Verb::List, 0, false, false, false, false}},
         {"get", {Command::Verb::Get, 0, true, false, false, false}},
         {"show", {Command::Verb::Show, 1, false, false, false, true}},
         {"diff", {Command::Verb::Diff, 2, false, false, false, true}},
@@ -52,6 +53,7 @@ std::string usageText() {
 std::string helpText() {
     return "Uso:\n"
            "  zuconf list [--wait S] [--expect N] [--format text|csv|json]\n"
+           "  zuconf report [--wait S] [--expect N] [--format text|csv|json]\n"
            "  zuconf get -t N [-o ARQUIVO] [--no-secrets]\n"
            "  zuconf get -t LISTA | --all [-o PASTA]     (um arquivo por terminal na pasta)\n"
            "  zuconf show ARQUIVO [--show-secrets]\n"
@@ -88,7 +90,8 @@ std::string helpText() {
            "  --wait S           espera até S segundos pelos terminais (padrão 5)\n"
            "  --expect N         list, get --all: termina assim que N terminais conectarem\n"
            "  --format F         list: text (padrão), ou csv e json com o que cada terminal\n"
-           "                     informa (display, teclado, SSID, rede, tamanho do registro)\n"
+           "                     informa (display, teclado, SSID, rede, tamanho do registro);\n"
+           "                     report dá o mesmo numa tabela de texto\n"
            "  --reconnect S      espera até S segundos a volta de um terminal gravado (padrão 30)\n"
            "  -h, --help         mostra esta ajuda\n"
            "\n"
@@ -177,6 +180,8 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
 
     Command cmd;
     cmd.verb = r.verb;
+    // report: list's inventory as a table to read.
+    if (args[0] == "report") cmd.format = Command::Format::Table;
     std::vector<Source> sources;
     bool output = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -214,7 +219,7 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
             if (!hasValue) return usage("falta o valor de --format");
             const std::string& f = args[++i];
             if (f == "text") {
-                cmd.format = Command::Format::Text;
+                cmd.format = args[0] == "report" ? Command::Format::Table : Command::Format::Text;
             } else if (f == "csv") {
                 cmd.format = Command::Format::Csv;
             } else if (f == "json") {

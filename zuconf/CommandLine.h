@@ -33,8 +33,9 @@ struct Command {
     bool showSecrets = false;
     bool noSecrets = false;  // get: a template, without the password and the wireless keys
     int expect = 0;  // list, get --all: done as soon as this many are connected; 0: at --wait
-    enum class Format { Text, Csv, Json } format = Format::Text;  // list
-    std::chrono::seconds wait{5};                                 // for terminals to connect
+    // list: the slots only (Text), or each terminal's record as a table (report), CSV or JSON
+    enum class Format { Text, Table, Csv, Json } format = Format::Text;
+    std::chrono::seconds wait{5};        // for terminals to connect
     std::chrono::seconds reconnect{30};  // for a written terminal to come back
 };
 

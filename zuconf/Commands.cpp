@@ -209,8 +209,12 @@ private:
                 lines.push_back(
                     inventoryLine(t, bytes ? std::optional(recordOf(*bytes)) : std::nullopt));
             }
-            m_env.out << (m_cmd.format == Command::Format::Csv ? inventoryCsv(lines)
-                                                               : inventoryJson(lines));
+            if (m_cmd.format == Command::Format::Csv)
+                m_env.out << inventoryCsv(lines);
+            else if (m_cmd.format == Command::Format::Json)
+                m_env.out << inventoryJson(lines);
+            else
+                m_env.out << inventoryTable(lines);
         }
         return enoughCame(terminals.size()) ? kExitOk : kExitFailed;
     }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "protocol/TerminalContract.h"
 #include "zuconf/FileFormat.h"
@@ -55,6 +56,35 @@ std::string inventoryCsv(const std::vector<InventoryLine>& lines) {
             csvField(l.keyboard),        csvField(l.ssid),
             csvField(l.network),         l.length >= 0 ? QString::number(l.length) : QString()};
         out += fields.join(u',') + u'\n';
+    }
+    return out.toStdString();
+}
+
+std::string inventoryTable(const std::vector<InventoryLine>& lines) {
+    std::vector<QStringList> rows{{QStringLiteral("terminal"), QStringLiteral("slot"),
+                                   QStringLiteral("endereço"), QStringLiteral("display"),
+                                   QStringLiteral("teclado"), QStringLiteral("SSID"),
+                                   QStringLiteral("rede"), QStringLiteral("tamanho")}};
+    for (const InventoryLine& l : lines) {
+        const bool known = l.length >= 0;
+        const auto orDash = [known](const QString& v) {
+            return known ? escapeControls(v) : QStringLiteral("-");
+        };
+        rows.push_back({QString::number(l.terminal), QString::number(l.slot),
+                        escapeControls(l.address), orDash(l.display), orDash(l.keyboard),
+                        known ? quoteText(l.ssid) : QStringLiteral("-"), orDash(l.network),
+                        known ? QString::number(l.length) : QStringLiteral("-")});
+    }
+    std::vector<qsizetype> widths(rows.front().size(), 0);
+    for (const QStringList& row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[size_t(i)] = std::max(widths[size_t(i)], row[i].size());
+    QString out;
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += row[i].leftJustified(widths[size_t(i)] + 2);
+        out += line.trimmed() + u'\n';
     }
     return out.toStdString();
 }

@@ -30,6 +30,10 @@ InventoryLine inventoryLine(const ConnectedTerminal& terminal,
 // double quotes; control characters escaped as \xNN.
 std::string inventoryCsv(const std::vector<InventoryLine>& lines);
 
+// A table to read: a header and a line a terminal, columns aligned, control characters
+// escaped, "-" for what a terminal that did not answer could not tell.
+std::string inventoryTable(const std::vector<InventoryLine>& lines);
+
 // An array of objects, one a terminal; a missing value is null.
 std::string inventoryJson(const std::vector<InventoryLine>& lines);
 

@@ -65,6 +65,9 @@ TEST(CommandLine, EachVerbWithItsOptions) {
     EXPECT_EQ(inventory.expect, 50);
     EXPECT_EQ(inventory.format, Command::Format::Json);
     EXPECT_EQ(parsed({"list"}).format, Command::Format::Text);
+    EXPECT_EQ(parsed({"report"}).verb, Command::Verb::List);
+    EXPECT_EQ(parsed({"report"}).format, Command::Format::Table);
+    EXPECT_EQ(parsed({"report", "--format", "csv"}).format, Command::Format::Csv);
     EXPECT_EQ(parsed({"get", "--all", "--expect", "3"}).expect, 3);
 
     const Command diff = parsed({"diff", "-t", "7", "b.zuconf", "--show-secrets"});

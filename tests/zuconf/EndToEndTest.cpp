@@ -564,6 +564,15 @@ TEST_F(ZuconfEndToEnd, ListEndsWhenTheExpectedAreInAndGivesAnInventory) {
     }
     EXPECT_EQ(m_out.str().find('\x1b'), std::string::npos);
 
+    // report: the same as a table to read.
+    ASSERT_EQ(run({"report", "--wait", "3600", "--expect", "2"}), kExitOk) << m_err.str();
+    EXPECT_EQ(m_out.str().rfind("terminal  slot  endereço   display  teclado    SSID", 0), 0u)
+        << m_out.str();
+    EXPECT_NE(m_out.str().find("127.0.0.1  40x2     20 teclas  \"a,\\\"b\\x1b[2J\""),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(m_out.str().find('\x1b'), std::string::npos);
+
     // Fewer than expected once --wait has passed: said, and status 1.
     EXPECT_EQ(run({"list", "--wait", "0", "--expect", "3"}), kExitFailed);
     EXPECT_NE(m_err.str().find("Esperados 3 terminais, conectaram "), std::string::npos)
