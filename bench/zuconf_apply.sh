@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # zuconf apply to 50 emulated terminals (one zuemu process, --count 50) on 127.0.0.1: the
-# configuration of terminal 1 is read and copied to all 50 keeping their identities; each is
-# written, restarts, and is read back. Prints the machine load, zuconf's own figure (from the
-# moment all terminals are connected: total and per terminal) and the command's wall time.
+# configuration of terminal 1 is read and copied to all 50 keeping their identities (--force:
+# each already holds it, and the write path is what is measured); each is backed up first (the
+# default), written, restarts, and is read back. Prints the machine load, zuconf's own figure
+# (from the moment all terminals are connected: total and per terminal), the command's wall
+# time and the processor time it used.
 # Usage: bench/zuconf_apply.sh [build folder]   (default build; needs bin/zuconf and bin/zuemu)
 #   ZU_BENCH_PORT  the link's port (default 5901); ZU_BENCH_COUNT terminals (default 50)
 set -euo pipefail
@@ -24,9 +26,13 @@ emu_pid=$!
 echo "load: $(uptime)"
 "$bin/zuconf" get -t 1 -o "$work/one.zuconf" --wait 30
 start=$(date +%s%N)
-"$bin/zuconf" apply "$work/one.zuconf" -t "1-$count" --keep-identity --wait 30 \
-  >"$work/table.txt" 2>"$work/progress.txt"
+TIMEFORMAT='%U %S'
+{ time "$bin/zuconf" apply "$work/one.zuconf" -t "1-$count" --keep-identity --force --wait 30 \
+  --backup-dir "$work/copias" >"$work/table.txt" 2>"$work/progress.txt"; } 2>"$work/cpu.txt"
 end=$(date +%s%N)
 grep -c ' ok$' "$work/table.txt" | sed 's/^/terminals written and checked: /'
+echo "backups saved first: $(find "$work/copias" -name '*.zuconf' | wc -l)"
 tail -n 1 "$work/progress.txt"
-echo "wall time of zuconf apply (link opened, terminals connecting, written, read back): $(((end - start) / 1000000)) ms"
+echo "wall time of zuconf apply (link opened, terminals connecting, backed up, written, read back): $(((end - start) / 1000000)) ms"
+read -r user sys <"$work/cpu.txt"
+echo "processor time of zuconf apply: user ${user} s, system ${sys} s"

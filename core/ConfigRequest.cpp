@@ -21,11 +21,15 @@ void dropWaitingBytes(Link& link, uint8_t terminal) {
         if (link.ZuGetStr(terminal).empty()) return;
 }
 
-bool waitForCompleteReply(const EstadoGeral& estado, std::chrono::milliseconds bound) {
+bool waitForCompleteReply(const EstadoGeral& estado, std::chrono::milliseconds bound,
+                          std::chrono::microseconds pause) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!estado.RespostaCompleta.load()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::yield();
+        if (pause > std::chrono::microseconds::zero())
+            std::this_thread::sleep_for(pause);
+        else
+            std::this_thread::yield();
     }
     return true;
 }
@@ -34,7 +38,7 @@ bool waitForCompleteReply(const EstadoGeral& estado, std::chrono::milliseconds b
 
 bool requestConfiguration(EstadoGeral& estado, Link& link,
                           const std::function<int32_t()>& terminalNumber,
-                          std::chrono::milliseconds bound) {
+                          std::chrono::milliseconds bound, std::chrono::microseconds pause) {
     estado.RespostaCompleta.store(false);
     estado.TermLeitura = terminalNumber();
     estado.TamResposta = 0;
@@ -44,11 +48,11 @@ bool requestConfiguration(EstadoGeral& estado, Link& link,
 
     // Started before the request goes out, so no byte of the reply is missed. Should
     // anything below throw, the reader's destructor stops it and waits for it.
-    TSERThread reader(estado, link);
+    TSERThread reader(estado, link, pause);
     reader.start();
     link.ZuGset(terminalNumber());
 
-    const bool complete = waitForCompleteReply(estado, bound);
+    const bool complete = waitForCompleteReply(estado, bound, pause);
     if (complete) estado.RespostaCompleta.store(false);
     estado.LeituraAtiva.store(false);
     reader.waitFor();

@@ -19,8 +19,11 @@ inline constexpr std::chrono::milliseconds kDefaultReplyBound{5000};
 // the bound runs out. The reader has ended when this returns.
 // terminalNumber reads VCon through the integer field conversion; when it throws, nothing
 // has been started or sent. Returns true when the reply is complete.
+// A pause above zero makes the reader and the wait sleep that long between two looks instead
+// of testing back to back, as the configuration tab does.
 bool requestConfiguration(EstadoGeral& estado, Link& link,
                           const std::function<int32_t()>& terminalNumber,
-                          std::chrono::milliseconds bound = kDefaultReplyBound);
+                          std::chrono::milliseconds bound = kDefaultReplyBound,
+                          std::chrono::microseconds pause = std::chrono::microseconds::zero());
 
 }  // namespace zu

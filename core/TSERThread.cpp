@@ -7,7 +7,8 @@
 
 namespace zu {
 
-TSERThread::TSERThread(EstadoGeral& estado, Link& link) : m_estado(estado), m_link(link) {}
+TSERThread::TSERThread(EstadoGeral& estado, Link& link, std::chrono::microseconds pause)
+    : m_estado(estado), m_link(link), m_pause(pause) {}
 
 TSERThread::~TSERThread() {
     if (m_thread.joinable()) {
@@ -31,8 +32,12 @@ void TSERThread::run() {
         if (!text.empty()) e.BufResposta.append(text);
         e.TamResposta = e.BufResposta.count();
         if (e.TamResposta >= RegConfig::kCompleteCount) e.RespostaCompleta.store(true);
-        // Back to back, but let the link's own I/O thread run on a busy machine.
-        std::this_thread::yield();
+        if (m_pause > std::chrono::microseconds::zero()) {
+            std::this_thread::sleep_for(m_pause);
+        } else {
+            // Back to back, but let the link's own I/O thread run on a busy machine.
+            std::this_thread::yield();
+        }
     }
 }
 

@@ -24,17 +24,21 @@ struct VerbRule {
     Command::Verb verb;
     size_t positional;
     bool terminals;  // takes -t
-    bool writes;     // takes --keep-identity and --dry-run
+    bool writes;     // takes --dry-run, --force and the backup options
+    bool identity;   // takes --keep-identity and --copy-identity
+    bool reads;      // reads files: takes --prefer-fields and --prefer-record
 };
 
 const std::map<std::string, VerbRule>& verbs() {
     static const std::map<std::string, VerbRule> rules{
-        {"list", {Command::Verb::List, 0, false, false}},
-        {"get", {Command::Verb::Get, 0, true, false}},
-        {"show", {Command::Verb::Show, 1, false, false}},
-        {"diff", {Command::Verb::Diff, 2, false, false}},
-        {"put", {Command::Verb::Put, 1, true, true}},
-        {"apply", {Command::Verb::Apply, 1, true, true}},
+        {"list", {Command::Verb::List, 0, false, false, false, false}},
+        {"report", {Command::Verb::List, 0, false, false, false, false}},
+        {"get", {Command::Verb::Get, 0, true, false, false, false}},
+        {"show", {Command::Verb::Show, 1, false, false, false, true}},
+        {"diff", {Command::Verb::Diff, 2, false, false, false, true}},
+        {"put", {Command::Verb::Put, 1, true, true, true, true}},
+        {"apply", {Command::Verb::Apply, 1, true, true, true, true}},
+        {"restore", {Command::Verb::Restore, 1, false, true, false, true}},
     };
     return rules;
 }
@@ -42,30 +46,52 @@ const std::map<std::string, VerbRule>& verbs() {
 }  // namespace
 
 std::string usageText() {
-    return "Uso: zuconf list | get -t N [-o ARQUIVO] | show ARQUIVO | diff A B | "
-           "put -t N ARQUIVO | apply ARQUIVO -t LISTA (zuconf --help mostra tudo)";
+    return "Uso: zuconf list | get -t LISTA|--all [-o ARQUIVO|PASTA] | show ARQUIVO | diff A B | "
+           "put -t N ARQUIVO | apply ARQUIVO -t LISTA | restore PASTA (zuconf --help mostra tudo)";
 }
 
 std::string helpText() {
     return "Uso:\n"
-           "  zuconf list [--wait S]\n"
-           "  zuconf get -t N [-o ARQUIVO]\n"
+           "  zuconf list [--wait S] [--expect N] [--format text|csv|json]\n"
+           "  zuconf report [--wait S] [--expect N] [--format text|csv|json]\n"
+           "  zuconf get -t N [-o ARQUIVO] [--no-secrets]\n"
+           "  zuconf get -t LISTA | --all [-o PASTA]     (um arquivo por terminal na pasta)\n"
            "  zuconf show ARQUIVO [--show-secrets]\n"
            "  zuconf diff A B [--show-secrets]          (A e B: ARQUIVO ou -t N)\n"
-           "  zuconf put -t N ARQUIVO [--keep-identity] [--dry-run]\n"
-           "  zuconf apply ARQUIVO -t LISTA [--keep-identity] [--dry-run]   (LISTA: 3,5,7-12)\n"
+           "  zuconf diff ARQUIVO -t LISTA [--show-secrets]   (o arquivo contra cada terminal)\n"
+           "  zuconf put -t N ARQUIVO [--keep-identity | --copy-identity] [--force] [--dry-run]\n"
+           "  zuconf apply ARQUIVO -t LISTA [--keep-identity | --copy-identity] [--force]\n"
+           "               [--dry-run]                                 (LISTA: 3,5,7-12)\n"
+           "  zuconf restore PASTA [--force] [--dry-run]   (os arquivos de uma cópia de "
+           "segurança)\n"
            "\n"
            "Guarda, compara e grava configurações de terminais pelo link (ZUCOMM_PORT,\n"
            "ZUCOMM_BIND), como \"Pedir Configuração Atual\" e \"Salvar Nova Configuração\".\n"
            "\n"
            "Opções:\n"
            "  -t N | LISTA       terminal(is) pelo número\n"
-           "  -o ARQUIVO         arquivo gravado por get (padrão: terminal-N.zuconf)\n"
+           "  --all              get: todos os terminais conectados em --wait segundos\n"
+           "  --no-secrets       get: um modelo, sem a senha do administrador e as chaves da\n"
+           "                     rede sem fio; cada terminal gravado com ele mantém as suas\n"
+           "  -o ARQUIVO|PASTA   arquivo gravado por get (padrão: terminal-N.zuconf); com uma\n"
+           "                     lista ou --all, a pasta (padrão: a atual)\n"
            "  --keep-identity    mantém o IP do terminal, o MAC, o teclado, o display e os\n"
-           "                     bytes fora da tela de cada terminal gravado\n"
+           "                     bytes fora da tela de cada terminal gravado (o padrão quando\n"
+           "                     são vários terminais)\n"
+           "  --copy-identity    grava o IP do terminal e o MAC do arquivo como estão\n"
+           "  --force            grava também um terminal que já tem a mesma configuração\n"
+           "  --no-backup        não salva antes a configuração atual de cada terminal\n"
+           "  --backup-dir PASTA onde ficam as pastas datadas das cópias (padrão zuconf-copias)\n"
+           "  --prefer-fields    num arquivo cujas linhas [campos] e [registro] discordam,\n"
+           "                     valem os campos\n"
+           "  --prefer-record    ... vale o registro em hexadecimal\n"
            "  --dry-run          mostra as diferenças e não grava nada\n"
            "  --show-secrets     mostra a senha do administrador e as chaves da rede sem fio\n"
            "  --wait S           espera até S segundos pelos terminais (padrão 5)\n"
+           "  --expect N         list, get --all: termina assim que N terminais conectarem\n"
+           "  --format F         list: text (padrão), ou csv e json com o que cada terminal\n"
+           "                     informa (display, teclado, SSID, rede, tamanho do registro);\n"
+           "                     report dá o mesmo numa tabela de texto\n"
            "  --reconnect S      espera até S segundos a volta de um terminal gravado (padrão 30)\n"
            "  -h, --help         mostra esta ajuda\n"
            "\n"
@@ -90,15 +116,15 @@ std::optional<std::vector<int>> parseTerminalList(const std::string& text) {
 
 namespace {
 
-// "-t": one terminal, or a list for apply; diff takes it as one of its two sources.
+// "-t": one terminal, or a list for get and apply; diff takes it as one of its two sources.
 std::optional<UsageError> takeTerminals(const VerbRule& r, const std::string& value, Command& cmd,
                                         std::vector<Source>& sources) {
     const auto list = parseTerminalList(value);
-    const bool single = r.verb != Command::Verb::Apply;
+    const bool single = r.verb == Command::Verb::Put;
     if (!list || (single && list->size() != 1))
         return usage("terminal inválido \"" + value + "\"" +
                      (single ? " (um número de 0 a 255)" : " (por exemplo 3,5,7-12)"));
-    if (r.verb == Command::Verb::Diff) {
+    if (r.verb == Command::Verb::Diff && list->size() == 1) {
         sources.push_back({{}, list->front()});
     } else {
         if (!cmd.terminals.empty()) return usage("-t repetido");
@@ -111,18 +137,32 @@ std::optional<UsageError> takeTerminals(const VerbRule& r, const std::string& va
 std::optional<UsageError> placeSources(const VerbRule& r, const std::string& verbName,
                                        const std::vector<Source>& sources, bool output,
                                        Command& cmd) {
-    if (sources.size() != r.positional)
+    // diff FILE -t LIST: one file against each terminal of the list.
+    const bool againstMany = r.verb == Command::Verb::Diff && !cmd.terminals.empty();
+    if (againstMany && (sources.size() != 1 || sources[0].terminal >= 0))
+        return usage("diff com uma lista de terminais compara um arquivo com cada um");
+    if (sources.size() != r.positional && !againstMany)
         return usage(r.positional == 0 ? "argumento a mais"
                                        : "número de arquivos errado para " + verbName);
-    if (r.terminals && cmd.terminals.empty()) return usage("falta -t");
-    if (r.verb == Command::Verb::Diff) {
+    if (cmd.allTerminals && !cmd.terminals.empty()) return usage("-t e --all juntos");
+    if (r.terminals && cmd.terminals.empty() && !cmd.allTerminals) return usage("falta -t");
+    if (cmd.keepIdentity && cmd.copyIdentity)
+        return usage("--keep-identity e --copy-identity juntos");
+    if (againstMany) {
+        cmd.a = sources[0];
+    } else if (r.verb == Command::Verb::Diff) {
         cmd.a = sources[0];
         cmd.b = sources[1];
     } else if (r.positional == 1) {
         cmd.file = sources[0].file;
     }
-    if (r.verb == Command::Verb::Get && !output)
-        cmd.file = "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    if (r.verb == Command::Verb::Get) {
+        cmd.toFolder = cmd.allTerminals || cmd.terminals.size() > 1;
+        if (!output)
+            cmd.file = cmd.toFolder
+                           ? "."
+                           : "terminal-" + std::to_string(cmd.terminals.front()) + ".zuconf";
+    }
     return std::nullopt;
 }
 
@@ -140,15 +180,53 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
 
     Command cmd;
     cmd.verb = r.verb;
+    // report: list's inventory as a table to read.
+    if (args[0] == "report") cmd.format = Command::Format::Table;
     std::vector<Source> sources;
     bool output = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--keep-identity" && r.writes) {
+        if (a == "--keep-identity" && r.identity) {
             cmd.keepIdentity = true;
+        } else if (a == "--copy-identity" && r.identity) {
+            cmd.copyIdentity = true;
         } else if (a == "--dry-run" && r.writes) {
             cmd.dryRun = true;
+        } else if (a == "--force" && r.writes) {
+            cmd.force = true;
+        } else if (a == "--no-backup" && r.writes) {
+            cmd.backup = false;
+        } else if (a == "--backup-dir" && r.writes) {
+            if (!hasValue) return usage("falta a pasta de --backup-dir");
+            cmd.backupFolder = args[++i];
+        } else if ((a == "--prefer-fields" || a == "--prefer-record") && r.reads) {
+            const FileSide side = a == "--prefer-fields" ? FileSide::Fields : FileSide::Record;
+            if (cmd.prefer != FileSide::None && cmd.prefer != side)
+                return usage("--prefer-fields e --prefer-record juntos");
+            cmd.prefer = side;
+        } else if (a == "--all" && r.verb == Command::Verb::Get) {
+            cmd.allTerminals = true;
+        } else if (a == "--no-secrets" && r.verb == Command::Verb::Get) {
+            cmd.noSecrets = true;
+        } else if (a == "--expect" &&
+                   (r.verb == Command::Verb::List || r.verb == Command::Verb::Get)) {
+            if (!hasValue) return usage("falta o valor de --expect");
+            const auto n = number(args[++i], 1, 256);
+            if (!n) return usage("número inválido \"" + args[i] + "\" (de 1 a 256)");
+            cmd.expect = int(*n);
+        } else if (a == "--format" && r.verb == Command::Verb::List) {
+            if (!hasValue) return usage("falta o valor de --format");
+            const std::string& f = args[++i];
+            if (f == "text") {
+                cmd.format = args[0] == "report" ? Command::Format::Table : Command::Format::Text;
+            } else if (f == "csv") {
+                cmd.format = Command::Format::Csv;
+            } else if (f == "json") {
+                cmd.format = Command::Format::Json;
+            } else {
+                return usage("formato inválido \"" + f + "\" (text, csv ou json)");
+            }
         } else if (a == "--show-secrets") {
             cmd.showSecrets = true;
         } else if (a == "--wait" || a == "--reconnect") {

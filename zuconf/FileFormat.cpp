@@ -2,12 +2,14 @@
 
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 #include <set>
 
 #include "core/ConfigScreen.h"
 #include "core/IntConv.h"
 #include "core/UserError.h"
 #include "protocol/TerminalContract.h"
+#include "zuconf/RecordDiff.h"
 #include "zuconf/ShownFields.h"
 
 namespace zu::conf {
@@ -37,6 +39,12 @@ std::optional<int> wholeNumber(const QString& text, int min, int max) {
     return v;
 }
 
+bool isControl(char16_t u) { return u < 0x20 || (u >= 0x7F && u <= 0x9F); }
+
+void appendEscaped(QString& out, QChar c) {
+    out += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QChar(u'0'));
+}
+
 }  // namespace
 
 QString quoteText(const QString& text) {
@@ -46,13 +54,29 @@ QString quoteText(const QString& text) {
         if (u == '\\' || u == '"') {
             out += u'\\';
             out += c;
-        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QChar(u'0'));
+        } else if (isControl(u)) {
+            appendEscaped(out, c);
         } else {
             out += c;
         }
     }
     return out + u'"';
+}
+
+QString escapeControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (isControl(c.unicode()))
+            appendEscaped(out, c);
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string escapeControls(const std::string& utf8) {
+    return escapeControls(QString::fromUtf8(utf8)).toStdString();
 }
 
 std::optional<QString> unquoteText(const QString& quoted) {
@@ -92,14 +116,21 @@ QByteArray formatFile(const SavedConfig& config) {
     out += QStringLiteral("endereço: %1\n").arg(config.address);
     out += QStringLiteral("data: %1\n").arg(config.date);
     out += QStringLiteral("tamanho: %1\n").arg(record.count());
+    if (config.secretsLeftOut)
+        out += QStringLiteral(
+            "# Modelo: sem a senha do administrador e as chaves da rede sem fio; cada terminal\n"
+            "# gravado com ele mantém as suas.\n");
     out += u'\n' + kFieldsSection + u'\n';
     for (const ShownField& f : shownFields()) {
+        if (config.secretsLeftOut && f.secret) continue;
         const QString value = shownValue(f, record);
         out += f.name + QStringLiteral(": ") + (isText(f) ? quoteText(value) : value) + u'\n';
     }
     out += u'\n' + kRecordSection + u'\n';
     for (int p = 1; p <= record.count(); ++p) {
-        out += QStringLiteral("%1").arg(record.byteAt(p), 2, 16, QChar(u'0'));
+        const ShownField* f = fieldAt(p);
+        const uint8_t byte = config.secretsLeftOut && f && f->secret ? 0 : record.byteAt(p);
+        out += QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0'));
         out += (p % kBytesPerHexLine == 0 || p == record.count()) ? u'\n' : u' ';
     }
     return out.toUtf8();
@@ -121,7 +152,7 @@ void readHeaderLine(int n, const QString& line, Header& header, SavedConfig& con
         if (header.format != kFormatVersion)
             throw lineError(n, QStringLiteral("formato de arquivo \"%1\" não suportado (este "
                                               "zuconf lê o formato %2)")
-                                   .arg(value)
+                                   .arg(escapeControls(value))
                                    .arg(kFormatVersion));
     } else if (key == QStringLiteral("terminal")) {
         if (!value.isEmpty()) {
@@ -138,11 +169,11 @@ void readHeaderLine(int n, const QString& line, Header& header, SavedConfig& con
         if (!header.length || *header.length < proto::record::kMinSize ||
             *header.length > proto::record::kMaxSize)
             throw lineError(n, QStringLiteral("tamanho de registro \"%1\" fora de %2 a %3")
-                                   .arg(value)
+                                   .arg(escapeControls(value))
                                    .arg(proto::record::kMinSize)
                                    .arg(proto::record::kMaxSize));
     } else {
-        throw lineError(n, QStringLiteral("linha desconhecida \"%1\"").arg(line));
+        throw lineError(n, QStringLiteral("linha desconhecida \"%1\"").arg(escapeControls(line)));
     }
 }
 
@@ -158,7 +189,7 @@ std::string decodeRecord(const QString& hex, int hexLine, int length) {
         const int lo = hexDigit(digits[i + 1]);
         if (hi < 0 || lo < 0)
             throw lineError(hexLine, QStringLiteral("registro com \"%1\", que não é hexadecimal")
-                                         .arg(hi < 0 ? digits[i] : digits[i + 1]));
+                                         .arg(escapeControls(hi < 0 ? digits[i] : digits[i + 1])));
         record.push_back(char(hi * 16 + lo));
     }
     if (int(record.size()) != length)
@@ -168,19 +199,41 @@ std::string decodeRecord(const QString& hex, int hexLine, int length) {
     return record;
 }
 
-// Fields changed by hand go over the record; the others are what it already holds.
-void applyFieldLines(const std::vector<std::pair<int, QString>>& fieldLines, SavedConfig& config) {
-    const RegConfig saved = [&] {
-        RegConfig copy;
-        config.record.copyTo(copy);
-        return copy;
-    }();
+RegConfig copyOf(const RegConfig& record) {
+    RegConfig copy;
+    record.copyTo(copy);
+    return copy;
+}
+
+// A field's value in a message: a text quoted (its control characters escaped), a secret
+// masked whatever it holds.
+QString inMessage(const ShownField& field, const QString& value) {
+    if (field.secret) return kMasked;
+    return isText(field) ? quoteText(value) : value;
+}
+
+UserError disagreement(int line, const ShownField& field, const QString& fieldValue,
+                       const QString& recordValue) {
+    return lineError(
+        line, QStringLiteral("o campo \"%1\" diz %2, mas o registro em hexadecimal "
+                             "diz %3; use --prefer-fields ou --prefer-record para "
+                             "dizer qual vale")
+                  .arg(field.name, inMessage(field, fieldValue), inMessage(field, recordValue)));
+}
+
+// Each field line checked against the bytes; where they disagree, prefer decides. Without a
+// line for any secret, the file is a template.
+void applyFieldLines(const std::vector<std::pair<int, QString>>& fieldLines, SavedConfig& config,
+                     FileSide prefer) {
+    const RegConfig saved = copyOf(config.record);
     std::set<const ShownField*> seen;
     for (const auto& [n, line] : fieldLines) {
         const qsizetype colon = line.indexOf(QStringLiteral(": "));
         const QString name = colon < 0 ? line.trimmed() : line.left(colon);
         const ShownField* field = findShownField(name);
-        if (!field) throw lineError(n, QStringLiteral("campo desconhecido \"%1\"").arg(name));
+        if (!field)
+            throw lineError(n,
+                            QStringLiteral("campo desconhecido \"%1\"").arg(escapeControls(name)));
         if (!seen.insert(field).second)
             throw lineError(n, QStringLiteral("campo \"%1\" repetido").arg(name));
         QString value = colon < 0 ? QString() : line.mid(colon + 2);
@@ -193,18 +246,26 @@ void applyFieldLines(const std::vector<std::pair<int, QString>>& fieldLines, Sav
         } else {
             value = value.trimmed();
         }
-        if (value == shownValue(*field, saved)) continue;
+        const QString inRecord = shownValue(*field, saved);
+        if (value == inRecord) continue;
+        RegConfig probe = copyOf(saved);
         try {
-            storeValue(*field, value, config.record);
+            storeValue(*field, value, probe);
         } catch (const UserError& e) {
             throw lineError(n, e.text());
         }
+        // The same value written another way ("02" for "2") is no disagreement.
+        if (shownValue(*field, probe) == inRecord || prefer == FileSide::Record) continue;
+        if (prefer == FileSide::None) throw disagreement(n, *field, value, inRecord);
+        storeValue(*field, value, config.record);
     }
+    config.secretsLeftOut =
+        std::none_of(seen.begin(), seen.end(), [](const ShownField* f) { return f->secret; });
 }
 
 }  // namespace
 
-SavedConfig parseFile(const QByteArray& bytes) {
+SavedConfig parseFile(const QByteArray& bytes, FileSide prefer) {
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(bytes);
     if (decode.hasError()) throw UserError(QStringLiteral("o arquivo não é texto UTF-8"));
@@ -241,7 +302,7 @@ SavedConfig parseFile(const QByteArray& bytes) {
     if (hexLine == 0) throw UserError(QStringLiteral("falta a parte [registro]"));
 
     config.record.append(decodeRecord(hex, hexLine, *header.length));
-    applyFieldLines(fieldLines, config);
+    applyFieldLines(fieldLines, config, prefer);
     return config;
 }
 

@@ -2,19 +2,22 @@
 
 #include <QString>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "core/UserError.h"
+#include "zuconf/FileFormat.h"
+#include "zuconf/SystemError.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 #include <windows.h>
+// windows.h first
+#include <sddl.h>
+
+#include <vector>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,11 +31,13 @@ std::filesystem::path pathOf(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-UserError fileError(const std::string& path, const char* what, int error) {
+UserError fileError(const std::string& path, const char* what, const std::error_code& error) {
     return UserError(QStringLiteral("não foi possível %1 \"%2\": %3")
-                         .arg(QString::fromUtf8(what), QString::fromStdString(path),
-                              QString::fromLocal8Bit(std::strerror(error))));
+                         .arg(QString::fromUtf8(what), escapeControls(QString::fromStdString(path)),
+                              systemErrorText(error)));
 }
+
+std::error_code lastErrno() { return {errno, std::generic_category()}; }
 
 // A name beside the target that nobody else is expected to use.
 std::filesystem::path tempBeside(const std::filesystem::path& target) {
@@ -44,10 +49,53 @@ std::filesystem::path tempBeside(const std::filesystem::path& target) {
 }
 
 #if defined(_WIN32)
-int openNew(const std::filesystem::path& p) {
-    int fd = -1;
-    ::_wsopen_s(&fd, p.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _SH_DENYRW,
-                _S_IREAD | _S_IWRITE);
+std::error_code lastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
+
+// The user this program runs as, as a SID string ("S-1-5-21-..."); empty when unknown.
+std::wstring currentUserSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    std::wstring out;
+    LPWSTR text = nullptr;
+    if (size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        out = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(token);
+    return out;
+}
+
+// The file gets an access list of its own instead of the folder's: full access for its owner,
+// SYSTEM and the Administrators, as Windows gives a user's private files, and nothing
+// inherited ("P"), so nobody else the folder lets in can read the keys.
+int openNew(const std::filesystem::path& p, std::error_code& error) {
+    const std::wstring user = currentUserSid();
+    if (user.empty()) {
+        error = lastError();
+        return -1;
+    }
+    const std::wstring sddl = L"O:" + user + L"D:P(A;;FA;;;" + user + L")(A;;FA;;;SY)(A;;FA;;;BA)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        error = lastError();
+        return -1;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) error = lastError();
+    ::LocalFree(descriptor);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        error = lastErrno();
+        ::CloseHandle(h);
+    }
     return fd;
 }
 int writeSome(int fd, const char* data, size_t n) {
@@ -55,19 +103,24 @@ int writeSome(int fd, const char* data, size_t n) {
 }
 bool flushToDisk(int fd) { return ::_commit(fd) == 0; }
 int closeFile(int fd) { return ::_close(fd); }
-bool replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::MoveFileExW(from.c_str(), to.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+        return {};
+    return lastError();
 }
 #else
-int openNew(const std::filesystem::path& p) {
-    return ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+int openNew(const std::filesystem::path& p, std::error_code& error) {
+    const int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) error = lastErrno();
+    return fd;
 }
 int writeSome(int fd, const char* data, size_t n) { return static_cast<int>(::write(fd, data, n)); }
 bool flushToDisk(int fd) { return ::fsync(fd) == 0; }
 int closeFile(int fd) { return ::close(fd); }
-bool replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    return lastErrno();
 }
 #endif
 
@@ -76,24 +129,24 @@ bool replace(const std::filesystem::path& from, const std::filesystem::path& to)
 void writePrivateFile(const std::string& path, const QByteArray& bytes) {
     const std::filesystem::path target = pathOf(path);
     const std::filesystem::path temp = tempBeside(target);
-    const int fd = openNew(temp);
-    if (fd < 0) throw fileError(path, "criar um arquivo temporário ao lado de", errno);
+    std::error_code error;
+    const int fd = openNew(temp, error);
+    if (fd < 0) throw fileError(path, "criar um arquivo temporário ao lado de", error);
     const char* data = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
-    int error = 0;
-    while (left > 0 && error == 0) {
+    while (left > 0 && !error) {
         const int n = writeSome(fd, data, left);
         if (n <= 0) {
-            error = n < 0 ? errno : EIO;
+            error = n < 0 ? lastErrno() : std::make_error_code(std::errc::io_error);
             break;
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
-    if (error == 0 && !flushToDisk(fd)) error = errno;
-    if (closeFile(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && !replace(temp, target)) error = errno != 0 ? errno : EIO;
-    if (error != 0) {
+    if (!error && !flushToDisk(fd)) error = lastErrno();
+    if (closeFile(fd) != 0 && !error) error = lastErrno();
+    if (!error) error = replace(temp, target);
+    if (error) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         throw fileError(path, "gravar", error);
@@ -102,16 +155,16 @@ void writePrivateFile(const std::string& path, const QByteArray& bytes) {
 
 QByteArray readSmallFile(const std::string& path, qsizetype maxBytes) {
     std::ifstream in(pathOf(path), std::ios::binary);
-    if (!in) throw fileError(path, "abrir", errno);
+    if (!in) throw fileError(path, "abrir", lastErrno());
     QByteArray bytes;
     char chunk[4096];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         bytes.append(chunk, in.gcount());
         if (bytes.size() > maxBytes)
             throw UserError(QStringLiteral("\"%1\" é grande demais para um arquivo do zuconf")
-                                .arg(QString::fromStdString(path)));
+                                .arg(escapeControls(QString::fromStdString(path))));
     }
-    if (in.bad()) throw fileError(path, "ler", errno);
+    if (in.bad()) throw fileError(path, "ler", lastErrno());
     return bytes;
 }
 

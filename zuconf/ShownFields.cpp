@@ -8,6 +8,7 @@
 #include "core/IntConv.h"
 #include "core/UserError.h"
 #include "core/Win1252.h"
+#include "zuconf/FileFormat.h"
 
 namespace zu::conf {
 namespace {
@@ -76,8 +77,8 @@ UserError badValue(const ShownField& field, const QString& value, const QString&
     if (field.secret)
         return UserError(
             QStringLiteral("valor inválido para \"%1\" (%2)").arg(field.name, expected));
-    return UserError(
-        QStringLiteral("valor \"%1\" inválido para \"%2\" (%3)").arg(value, field.name, expected));
+    return UserError(QStringLiteral("valor %1 inválido para \"%2\" (%3)")
+                         .arg(quoteText(value), field.name, expected));
 }
 
 std::optional<int> numberIn(const QString& text, int min, int max) {

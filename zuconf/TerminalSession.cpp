@@ -48,7 +48,8 @@ std::vector<int> TerminalSession::waitFor(const std::vector<int>& numbers,
 
 std::optional<std::string> TerminalSession::readRecord(int number) {
     const bool complete = requestConfiguration(
-        m_estado, m_link, [number] { return int32_t{number}; }, m_timing.replyBound);
+        m_estado, m_link, [number] { return int32_t{number}; }, m_timing.replyBound,
+        m_timing.replyPoll);
     std::string record = m_estado.BufResposta.content();
     m_estado.BufResposta.clear();
     if (!complete) return std::nullopt;

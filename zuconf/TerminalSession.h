@@ -23,6 +23,9 @@ struct ConnectedTerminal {
 struct SessionTiming {
     std::chrono::milliseconds replyBound = kDefaultReplyBound;  // as the configuration tab
     std::chrono::milliseconds poll{20};  // between two looks at the slots while waiting
+    // Between two looks for a reply's bytes: short against a reply's way over the network,
+    // long enough that waiting costs no processor time to speak of.
+    std::chrono::microseconds replyPoll{1000};
 };
 
 // One program run's conversation with terminals over a link that is already open: who is

@@ -32,6 +32,44 @@ TEST(CommandLine, EachVerbWithItsOptions) {
     EXPECT_EQ(apply.reconnect, std::chrono::seconds(60));
     EXPECT_FALSE(apply.keepIdentity);
 
+    const Command many = parsed({"get", "-t", "3,5-6"});
+    EXPECT_EQ(many.terminals, (std::vector<int>{3, 5, 6}));
+    EXPECT_TRUE(many.toFolder);
+    EXPECT_EQ(many.file, ".");
+    const Command all = parsed({"get", "--all", "-o", "copias"});
+    EXPECT_TRUE(all.allTerminals && all.toFolder);
+    EXPECT_EQ(all.file, "copias");
+    EXPECT_FALSE(parsed({"get", "-t", "3"}).toFolder);
+    EXPECT_TRUE(parsed({"get", "-t", "3", "--no-secrets"}).noSecrets);
+    EXPECT_FALSE(parsed({"get", "-t", "3"}).noSecrets);
+
+    const Command careful = parsed({"apply", "f", "-t", "1-3", "--copy-identity", "--force",
+                                    "--no-backup", "--prefer-record"});
+    EXPECT_TRUE(careful.copyIdentity && careful.force && !careful.keepIdentity);
+    EXPECT_FALSE(careful.backup);
+    EXPECT_EQ(careful.prefer, FileSide::Record);
+    const Command backedUp = parsed({"put", "-t", "1", "f", "--backup-dir", "c"});
+    EXPECT_TRUE(backedUp.backup);
+    EXPECT_EQ(backedUp.backupFolder, "c");
+    EXPECT_EQ(backedUp.prefer, FileSide::None);
+    EXPECT_EQ(parsed({"show", "f", "--prefer-fields"}).prefer, FileSide::Fields);
+    const Command restore = parsed({"restore", "copias/2026-12-17_180000", "--dry-run"});
+    EXPECT_EQ(restore.verb, Command::Verb::Restore);
+    EXPECT_EQ(restore.file, "copias/2026-12-17_180000");
+    EXPECT_TRUE(restore.dryRun && restore.backup);
+
+    const Command fleet = parsed({"diff", "a.zuconf", "-t", "7-9"});
+    EXPECT_EQ(fleet.a.file, "a.zuconf");
+    EXPECT_EQ(fleet.terminals, (std::vector<int>{7, 8, 9}));
+    const Command inventory = parsed({"list", "--expect", "50", "--format", "json"});
+    EXPECT_EQ(inventory.expect, 50);
+    EXPECT_EQ(inventory.format, Command::Format::Json);
+    EXPECT_EQ(parsed({"list"}).format, Command::Format::Text);
+    EXPECT_EQ(parsed({"report"}).verb, Command::Verb::List);
+    EXPECT_EQ(parsed({"report"}).format, Command::Format::Table);
+    EXPECT_EQ(parsed({"report", "--format", "csv"}).format, Command::Format::Csv);
+    EXPECT_EQ(parsed({"get", "--all", "--expect", "3"}).expect, 3);
+
     const Command diff = parsed({"diff", "-t", "7", "b.zuconf", "--show-secrets"});
     EXPECT_EQ(diff.a.terminal, 7);
     EXPECT_EQ(diff.b.file, "b.zuconf");
@@ -48,7 +86,27 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {"get"},
         {"get", "-t"},
         {"get", "-t", "256"},
-        {"get", "-t", "3,4"},
+        {"get", "-t", "3", "--all"},
+        {"get", "--all", "--all", "-t", "1-2"},
+        {"put", "-t", "3,4", "f"},
+        {"put", "--all", "f"},
+        {"apply", "f", "-t", "1-3", "--keep-identity", "--copy-identity"},
+        {"show", "f", "--prefer-fields", "--prefer-record"},
+        {"show", "f", "--force"},
+        {"get", "-t", "1", "--no-backup"},
+        {"put", "-t", "1", "f", "--backup-dir"},
+        {"restore"},
+        {"put", "-t", "1", "f", "--no-secrets"},
+        {"diff", "-t", "1-2", "-t", "3"},
+        {"diff", "a", "b", "-t", "1-2"},
+        {"diff", "-t", "1-2"},
+        {"list", "--expect", "0"},
+        {"list", "--expect"},
+        {"list", "--format", "xml"},
+        {"get", "-t", "1", "--format", "csv"},
+        {"restore", "a", "b"},
+        {"restore", "a", "-t", "1"},
+        {"restore", "a", "--copy-identity"},
         {"get", "-t", "x"},
         {"put", "-t", "3"},
         {"put", "f"},

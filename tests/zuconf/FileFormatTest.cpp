@@ -2,7 +2,9 @@
 // hand takes effect the way the screen's save stores it, and that a bad file is refused.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
@@ -66,7 +68,7 @@ TEST(FileFormat, AFieldChangedByHandIsStoredAsTheScreenStoresIt) {
     file.replace("\"wpa-key!9\"", "\"nova\\\\chave\"");
     file.replace("Tipo De Display: 40x2", "Tipo De Display: 20x4");
     file.replace("MAC: 2:5A:55:0:0:7", "MAC: 2:5A:55:0:0:FE");
-    const RegConfig back = parseFile(file.toUtf8()).record;
+    const RegConfig back = parseFile(file.toUtf8(), FileSide::Fields).record;
 
     std::string expected = sampleRecord();
     expected[23] = char(2002 % 256);
@@ -76,6 +78,118 @@ TEST(FileFormat, AFieldChangedByHandIsStoredAsTheScreenStoresIt) {
     const std::string key = "nova\\chave";
     expected.replace(115, 64, key + std::string(64 - key.size(), '\0'));
     EXPECT_EQ(back.content(), expected);
+}
+
+// The file with one byte of its [registro] part changed, its field lines left as they were.
+QString withByte(const QString& file, int position, uint8_t value) {
+    const qsizetype start = file.indexOf(QStringLiteral("[registro]\n")) + 11;
+    QStringList bytes =
+        file.mid(start).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    bytes[position - 1] = QStringLiteral("%1").arg(value, 2, 16, QChar(u'0'));
+    QString out = file.left(start);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out += bytes[i] + ((i + 1) % 16 == 0 || i + 1 == bytes.size() ? u'\n' : u' ');
+    return out;
+}
+
+// A byte changed under [registro] with its field's line left as it was (or the other way round):
+// the file cannot say which was meant, so it is refused naming the field, its line and both
+// values, secrets masked, unless told which side wins.
+TEST(FileFormat, FieldLinesAndBytesThatDisagreeAreRefusedUnlessToldWhichWins) {
+    const struct {
+        const char* what;
+        std::function<void(QString&)> edit;
+        const char* message;     // the refusal, after "linha N: "
+        std::string fieldsWin;   // the record with the field's line stored
+        std::string recordWins;  // the record with the bytes kept
+    } cases[] = {
+        {"first SSID byte edited in the hex", [](QString& f) { f = withByte(f, 48, 'X'); },
+         "o campo \"SSID - Nome da Rede Wireless\" diz \"Ofiçina \\\"A\\\"\", mas o registro em "
+         "hexadecimal diz \"Xfiçina \\\"A\\\"\"",
+         sampleRecord(),
+         [] {
+             std::string r = sampleRecord();
+             r[47] = 'X';
+             return r;
+         }()},
+        {"port edited in the field line",
+         [](QString& f) { f.replace("Porta: 1001", "Porta: 1002"); },
+         "o campo \"Porta\" diz 1002, mas o registro em hexadecimal diz 1001",
+         [] {
+             std::string r = sampleRecord();
+             r[23] = char(234);
+             return r;
+         }(),
+         sampleRecord()},
+        {"WPA key edited in the hex", [](QString& f) { f = withByte(f, 117, 'q'); },
+         "o campo \"WPA/WPA2\" diz ********, mas o registro em hexadecimal diz ********",
+         sampleRecord(),
+         [] {
+             std::string r = sampleRecord();
+             r[116] = 'q';
+             return r;
+         }()},
+    };
+    for (const auto& c : cases) {
+        QString file = text(sample());
+        const QString before = file;
+        c.edit(file);
+        ASSERT_NE(file, before) << c.what;
+        try {
+            parseFile(file.toUtf8());
+            ADD_FAILURE() << "accepted: " << c.what;
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("linha "))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("--prefer-fields"))) << c.what;
+            EXPECT_FALSE(e.text().contains(QStringLiteral("wpa-key")) ||
+                         e.text().contains(QStringLiteral("wqa-key")))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(parseFile(file.toUtf8(), FileSide::Fields).record.content(), c.fieldsWin)
+            << c.what;
+        EXPECT_EQ(parseFile(file.toUtf8(), FileSide::Record).record.content(), c.recordWins)
+            << c.what;
+    }
+}
+
+// A field's line written another way than the file writes it, but storing the same bytes, is
+// no disagreement.
+TEST(FileFormat, AValueWrittenAnotherWayAgreesWithTheBytes) {
+    QString file = text(sample());
+    file.replace("MAC: 2:5A:55:0:0:7", "MAC: 02:5a:55:00:00:07");
+    file.replace("Porta: 1001", "Porta:   1001  ");
+    EXPECT_EQ(parseFile(file.toUtf8()).record.content(), sampleRecord());
+}
+
+// A template holds neither the password nor the keys, lines or bytes, and adds no line that an
+// older zuconf would not read; a file is a template only when all the secrets are left out.
+TEST(FileFormat, ATemplateLeavesTheSecretsOut) {
+    SavedConfig config = sample();
+    config.secretsLeftOut = true;
+    const QString file = text(config);
+    for (const char* line : {"Senha Adm.:", "WPA/WPA2:", "WEP64:", "WEP128:", "77 70 61 2d"})
+        EXPECT_FALSE(file.contains(QString::fromUtf8(line))) << line;
+    const SavedConfig back = parseFile(file.toUtf8());
+    EXPECT_TRUE(back.secretsLeftOut);
+    std::string expected = sampleRecord();
+    expected[21] = expected[22] = 0;                    // Senha Adm.
+    expected.replace(79, 100, std::string(100, '\0'));  // the three keys
+    EXPECT_EQ(back.record.content(), expected);
+    for (const QString& line : file.split(u'\n')) {
+        if (line.startsWith(u'[')) break;
+        EXPECT_TRUE(
+            line.isEmpty() || line.startsWith(u'#') ||
+            QRegularExpression(QStringLiteral("^(formato|terminal|endereço|data|tamanho): "))
+                .match(line)
+                .hasMatch())
+            << line.toStdString();
+    }
+
+    QString partial = text(sample());
+    partial.remove(QRegularExpression(QStringLiteral("WPA/WPA2: [^\n]*\n")));
+    EXPECT_FALSE(parseFile(partial.toUtf8()).secretsLeftOut);
+    EXPECT_FALSE(parseFile(text(sample()).toUtf8()).secretsLeftOut);
 }
 
 struct BadFile {
@@ -183,6 +297,41 @@ TEST(FileFormat, ABadSecretIsRefusedWithoutRepeatingIt) {
             EXPECT_FALSE(e.text().contains(QString::fromUtf8(c.typed))) << e.text().toStdString();
         }
     }
+}
+
+// A file can hold anything; what its errors repeat reaches the technician's terminal with the
+// control characters escaped, so that the file cannot move the cursor or change colours.
+TEST(FileFormat, ErrorsRepeatNoControlCharacterOfTheFile) {
+    const char* const esc = "\x1b]0;owned\x07\x1b[2J";
+    const struct {
+        const char* from;
+        std::string to;
+    } cases[] = {
+        {"Porta: 1001", std::string("Porta: 1001") + esc},
+        {"Porta: 1001", std::string("Port") + esc + ": 1001"},
+        {"formato: 1", std::string("formato: 1") + esc},
+        {"tamanho: 255", std::string("tamanho: 2") + esc},
+        {"data: ", std::string("dat") + esc + ": "},
+        {"a2 a3 00", "a2 a\x1b 00"},
+        {"Tipo De Display: 40x2", std::string("Tipo De Display: 40x2") + esc},
+    };
+    for (const auto& c : cases) {
+        QString file = text(sample());
+        ASSERT_TRUE(file.contains(QString::fromUtf8(c.from))) << c.from;
+        file.replace(QString::fromUtf8(c.from), QString::fromStdString(c.to));
+        try {
+            parseFile(file.toUtf8());
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const UserError& e) {
+            const QString& message = e.text();
+            EXPECT_FALSE(std::any_of(message.begin(), message.end(), [](QChar ch) {
+                return ch.unicode() < 0x20;
+            })) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("\\x1b"))) << message.toStdString();
+        }
+    }
+    EXPECT_EQ(escapeControls(QString::fromUtf8("a\x1b[1mb\tç\u0085")),
+              QStringLiteral("a\\x1b[1mb\\x09ç\\x85"));
 }
 
 TEST(FileFormat, BytesThatAreNotUtf8AreRefused) {

@@ -112,8 +112,14 @@ TEST_F(ZuconfProgram, ExitStatusesOfDiffAndOfABadFile) {
     const std::string a = utf8(m_dir.path() / "a.zuconf");
     const std::string b = utf8(m_dir.path() / "b.zuconf");
     const std::string bad = utf8(m_dir.path() / "bad.zuconf");
+    const std::string edited = utf8(m_dir.path() / "edited.zuconf");
     writePrivateFile(a, good);
-    writePrivateFile(b, QByteArray(good).replace("\"wpa-key!9\"", "\"outra\""));
+    SavedConfig other = saved;
+    std::string otherKey = test::sampleRecord(7);
+    otherKey.replace(115, 9, std::string("outra\0\0\0\0", 9));
+    other.record = test::recordOf(otherKey);
+    writePrivateFile(b, formatFile(other));
+    writePrivateFile(edited, QByteArray(good).replace("\"wpa-key!9\"", "\"outra\""));
     writePrivateFile(bad, QByteArray(good).replace("Porta: 1001", "Porta: 99999"));
     const std::string missing = utf8(m_dir.path() / "nenhum.zuconf");
 
@@ -128,7 +134,13 @@ TEST_F(ZuconfProgram, ExitStatusesOfDiffAndOfABadFile) {
         {{"diff", a, b}, 1, "WPA/WPA2: ******** -> ********\n", ""},
         {{"diff", a, b, "--show-secrets"}, 1, "WPA/WPA2: \"wpa-key!9\" -> \"outra\"\n", ""},
         {{"diff", a, bad}, 2, "", ", linha 10: valor \"99999\" inválido para \"Porta\""},
-        {{"diff", a, missing}, 2, "", "Erro: "},
+        {{"diff", a, missing}, 2, "", "nenhum.zuconf\": arquivo ou pasta inexistente"},
+        {{"diff", a, edited},
+         2,
+         "",
+         "o campo \"WPA/WPA2\" diz ********, mas o registro em hexadecimal diz ********"},
+        {{"diff", a, edited, "--prefer-fields"}, 1, "WPA/WPA2: ******** -> ********\n", ""},
+        {{"diff", a, edited, "--prefer-record"}, 0, "Iguais.\n", ""},
         {{"show", bad}, 2, "", ", linha 10: valor \"99999\" inválido para \"Porta\""},
         {{"put", "-t", "7", bad, "--wait", "0"}, 2, "", "inválido para \"Porta\""},
         {{"diff", a}, 2, "", ""},
