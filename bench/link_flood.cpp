@@ -116,6 +116,10 @@ const char* const kAttackers[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.
 // Connects as fast as it can and keeps up to `keep` connections open, oldest closed first.
 // Prints how many connections it made and how many the host welcomed.
 int attack(const std::string& kind, uint16_t port, int seconds) {
+    // A real attacker sits on another machine and spends its own processor: here it shares the
+    // link's, so it runs at the lowest priority (ZU_FLOOD_SAME_PRIORITY=1 keeps it equal).
+    const char* same = std::getenv("ZU_FLOOD_SAME_PRIORITY");
+    if (same == nullptr || std::strcmp(same, "1") != 0) ::setpriority(PRIO_PROCESS, 0, 19);
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
@@ -367,7 +371,13 @@ Figures runFlood(const Flood& flood, int seconds) {
     if (ConfigZu(0, 0) == 0) std::exit(2);
     const uint16_t port = linkPort();
     Typist typist(port);
-    std::this_thread::sleep_for(200ms);  // the link and the typing settle before the baseline
+    // The link and the typing settle before the baseline. The keys typed meanwhile are taken and
+    // not counted: a key left waiting through this pause would measure the pause, not the link.
+    Figures settling;  // keysTaken and keysWrong only
+    for (const auto settled = Clock::now() + 200ms; Clock::now() < settled;) {
+        typist.take(settling);
+        std::this_thread::sleep_for(1ms);
+    }
     f.rssBefore = residentMb();
     const Attacker attacker = startAttacker(flood.attack, port, seconds);
     const auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -435,7 +445,7 @@ Figures runFlood(const Flood& flood, int seconds) {
     returning.join();
     finishAttacker(attacker, f);
     typist.stop();
-    f.keysSent = typist.sent();
+    f.keysSent = typist.sent() - settling.keysTaken - settling.keysWrong;
     const auto settle = Clock::now() + 2s;
     while (f.keysTaken + f.keysWrong < f.keysSent && Clock::now() < settle) {
         typist.take(f);
@@ -512,7 +522,10 @@ int main(int argc, char** argv) {
     std::printf("link_flood: %d s per flood, soft descriptor limit %ld\n", seconds,
                 ::sysconf(_SC_OPEN_MAX));
     bool ok = true;
+    // A second argument names one attack to run alone (none, refused, idle, takeover, grab).
+    const char* only = argc > 2 ? argv[2] : nullptr;
     for (const auto& flood : floods) {
+        if (only != nullptr && std::strcmp(only, flood.attack) != 0) continue;
         const Figures f = runFlood(flood, seconds);
         print(flood, f, seconds);
         ok = withinBounds(f) && ok;
