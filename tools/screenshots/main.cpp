@@ -326,8 +326,8 @@ void captureFirmware(zu::Form1& form, PicturingMessageSink& messages, Shooter& s
         shots.fail("the outcome is not a sent upload: " + shown.join(" | "));
     if (!waitUntil([&] { return kept.load(); }, 5000))
         shots.fail("the emulated terminal did not keep the image");
-    shots.save(messages.picture(), "zuprogramas-firmware.png");
     QDir::setCurrent(previous);
+    shots.save(messages.picture(), "zuprogramas-firmware.png");
 }
 
 // The three tabs; the configuration tab after "Pedir Configuração Atual" from terminal 1,
@@ -386,7 +386,8 @@ int main(int argc, char** argv) {
     qputenv("ZUCOMM_SLOTS", "4");
     QApplication app(argc, argv);
     zu::ui::applyLook();
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    // Absolute: the firmware tab's upload runs in a folder of its own.
+    const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!QDir().mkpath(dir)) {
         std::fprintf(stderr, "zu_screenshots: cannot create %s\n", argv[1]);
         return 1;
