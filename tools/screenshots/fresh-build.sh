@@ -3,7 +3,8 @@
 #   zu_require_committed_tree                 the tree has no change outside docs/ that is not
 #                                             committed (ZU_PICTURES_FROM_CHANGES=1 allows it)
 #   zu_require_fresh_build <build> [target...] the build folder is this tree's, and building
-#                                             those targets (default: all) leaves nothing to do
+#                                             those targets (default: all) leaves nothing to
+#                                             compile or link
 # Both print why and fail otherwise. Needs git, and a Ninja build folder for the second.
 
 zu_require_committed_tree() {
@@ -33,8 +34,10 @@ zu_require_fresh_build() {
     return 1
   fi
   cmake --build "$build" --target "${@:-all}" || return 1
-  left=$(cmake --build "$build" --target "${@:-all}" -- -n 2>&1)
-  if ! grep -q 'no work to do' <<<"$left"; then
+  # A target that copies files on every build (the runtime DLLs) is always left to do;
+  # nothing may be left to compile or link.
+  left=$(cmake --build "$build" --target "${@:-all}" -- -n 2>&1 | grep -E 'Building|Linking|Automatic MOC' || true)
+  if [ -n "$left" ]; then
     echo "pictures: $build is still older than the tree after building it:" >&2
     echo "$left" >&2
     return 1
