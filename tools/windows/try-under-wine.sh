@@ -43,7 +43,8 @@ zu_require_fresh_build build zuemu >"$work/zuemu-build.log" 2>&1 ||
 tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log"; fail "the Windows build failed"; }
 [ -f "$build/bin/ZuProgramas.exe" ] || fail "no ZuProgramas.exe: Qt for Windows is missing (tools/windows/build-qt.sh)"
-zu_require_fresh_build "$build" >>"$work/build.log" 2>&1 ||
+# shellcheck disable=SC2086  # ZU_WINDOWS_TARGETS: the targets build.sh was narrowed to
+zu_require_fresh_build "$build" ${ZU_WINDOWS_TARGETS:-all} >>"$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log"; fail "$build is not this tree's, current"; }
 
 zu_start_xvfb "$work/xvfb.log" 1280x1024x24 91 92 93 94 || fail "no X server for the tool"
