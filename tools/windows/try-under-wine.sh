@@ -135,7 +135,13 @@ zu_wait_for 400 zu_box_shown || fail "no outcome after the 22 ticks"
 box=$(zu_message_box)
 xwd -id "$box" -silent >"$work/box.xwd" && tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
 zu_answer_box
+box_gone() { ! zu_box_shown; }
+zu_wait_for 50 box_gone || fail "the outcome box did not close"
+# Wine may leave the closed box's place unpainted: another tab and back repaints the page.
+click 150 11
 sleep 1
+click 270 11
+sleep 2
 shot wine-firmware.png
 grep -q "^Enviado com sucesso: 300017 bytes" "$build/bin/saida.txt" || fail "saida.txt: $(head -1 "$build/bin/saida.txt")"
 pass "the outcome box after the ticks: $(head -1 "$build/bin/saida.txt")"
