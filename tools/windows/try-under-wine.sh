@@ -133,7 +133,9 @@ zu_wait_for 100 cmp -s "$image" "$work/received.bin" || fail "the received image
 pass "zutftp.exe sent the image; the terminal received it byte for byte"
 zu_wait_for 400 zu_box_shown || fail "no outcome after the 22 ticks"
 box=$(zu_message_box)
-xwd -id "$box" -silent >"$work/box.xwd" && tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
+# The box is found before Wine has it on screen now and then (xwd: BadMatch): try again.
+zu_wait_for 50 xwd -id "$box" -silent -out "$work/box.xwd" 2>/dev/null || fail "cannot picture the outcome box"
+tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
 zu_answer_box
 box_gone() { ! zu_box_shown; }
 zu_wait_for 50 box_gone || fail "the outcome box did not close"
