@@ -2,7 +2,8 @@
 #   cmake --build build && (cd build && cpack -G DEB)
 # makes two packages:
 #   zuprogramas_<version>_<arch>.deb    the programs, libzucomm.so.1, manual pages, desktop
-#                                       entries; its postinst lets ZuProgramas open port 1001
+#                                       entries, the user guide; its postinst lets
+#                                       ZuProgramas open port 1001
 #   libzucomm-dev_<version>_<arch>.deb  zucomm.h and the libzucomm.so link, for building
 #                                       against the link library
 # Included at the end of the root CMakeLists.txt, after every target exists. Install rules
@@ -27,6 +28,17 @@ endif()
 include(GNUInstallDirs)
 
 set(ZU_DOC_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/zuprogramas)
+
+# The user guide in the tool's documentation folder, as a page with its pictures beside it.
+include(${PROJECT_SOURCE_DIR}/cmake/UserGuide.cmake)
+zu_install_user_guide(NAME user-guide.html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zuprogramas
+  COMPONENT runtime)
+if(NOT ZU_USER_GUIDE_MADE)
+  message(WARNING "cmark or python3 is missing: the package carries the user guide as Markdown")
+  install(FILES ${ZU_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zuprogramas
+    COMPONENT runtime)
+endif()
+zu_install_user_guide_images(${CMAKE_INSTALL_DATADIR}/doc/zuprogramas COMPONENT runtime)
 
 install(TARGETS zucomm
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)

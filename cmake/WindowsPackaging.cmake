@@ -77,17 +77,16 @@ if(TARGET Qt6::Widgets)
 endif()
 add_custom_target(zu_windows_stripped_dlls ALL DEPENDS ${zu_stripped_dlls})
 
-# The technician's documents: the user guide's Windows section as a page of its own (also in
-# the Start menu), and the copyright notice.
-set(zu_guide "${CMAKE_BINARY_DIR}/doc/ZuProgramas on Windows.html")
-add_custom_command(OUTPUT ${zu_guide}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
-  COMMAND ${PROJECT_SOURCE_DIR}/tools/windows/make-guide.sh ${PROJECT_SOURCE_DIR}/docs/user-guide.md
-    ${zu_guide}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/tools/windows/make-guide.sh
-  VERBATIM)
-add_custom_target(zu_windows_guide ALL DEPENDS ${zu_guide})
-install(FILES ${zu_guide} DESTINATION doc)
+# The technician's documents: the whole user guide with its pictures, its Windows section as a
+# page of its own (both in the Start menu), and the copyright notice.
+include(${PROJECT_SOURCE_DIR}/cmake/UserGuide.cmake)
+zu_install_user_guide(NAME "ZuProgramas user guide.html" DESTINATION doc)
+zu_install_user_guide(NAME "ZuProgramas on Windows.html" DESTINATION doc SECTION Windows
+  TITLE "ZuProgramas on Windows")
+if(NOT ZU_USER_GUIDE_MADE)
+  message(FATAL_ERROR "the setup program's guide needs cmark and python3")
+endif()
+zu_install_user_guide_images(doc)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION doc RENAME Copyright.txt)
 
 set(CPACK_GENERATOR NSIS)
@@ -115,7 +114,8 @@ if(TARGET zuemu-gui)
   list(APPEND CPACK_PACKAGE_EXECUTABLES zuemu-gui "Terminal emulado (zuemu-gui)")
 endif()
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
-set(CPACK_NSIS_MENU_LINKS "doc/ZuProgramas on Windows.html" "ZuProgramas on Windows (guide)")
+set(CPACK_NSIS_MENU_LINKS "doc/ZuProgramas on Windows.html" "ZuProgramas on Windows (guide)"
+  "doc/ZuProgramas user guide.html" "ZuProgramas user guide")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\ZuProgramas.exe")
 set(CPACK_NSIS_DISPLAY_NAME "ZuProgramas ${PROJECT_VERSION}")
 set(CPACK_NSIS_PACKAGE_NAME "ZuProgramas")

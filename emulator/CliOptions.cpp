@@ -374,8 +374,12 @@ std::string_view heading(Section section, UsageFor program) {
                        ? "Input (to every terminal unless \":to\" selects one):\n"
                        : "Input (to every terminal):\n";
         case Section::Firmware:
-            return "Firmware-loading mode (a TFTP write server instead of the link; one upload "
-                   "at a time):\n";
+            // zuemu serves uploads instead of the link; the windows keep their link as well.
+            return program == UsageFor::Zuemu
+                       ? "Firmware-loading mode (a TFTP write server instead of the link; one "
+                         "upload after another):\n"
+                       : "Firmware-loading mode (a TFTP write server beside the link; one upload "
+                         "after another):\n";
         case Section::Output:
             return "Output:\n";
         case Section::Other:

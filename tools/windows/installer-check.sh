@@ -77,12 +77,15 @@ rm -rf "$installed"
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the setup program failed"
 for f in bin/ZuProgramas.exe bin/zuemu-gui.exe bin/zuemu.exe bin/zutftp.exe bin/zuconf.exe bin/zucomm.dll \
          bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/platforms/qwindows.dll \
-         "doc/ZuProgramas on Windows.html" doc/Copyright.txt; do
+         "doc/ZuProgramas on Windows.html" "doc/ZuProgramas user guide.html" \
+         doc/images/installer-details.png doc/images/zuprogramas-firmware.png doc/Copyright.txt; do
   [ -f "$installed/$f" ] || fail "$f was not installed"
 done
 [ ! -e "$installed/doc/README.md" ] || fail "the developers' README.md is installed"
 grep -q 'netsh advfirewall firewall delete rule' "$installed/doc/ZuProgramas on Windows.html" ||
   fail "the installed guide does not say how to remove the firewall rules"
+grep -q 'id="when-something-goes-wrong"' "$installed/doc/ZuProgramas user guide.html" ||
+  fail "the installed user guide has no troubleshooting section"
 
 # Each Start-menu entry: what it starts, from where, with which icon.
 # C:\... of the prefix as a path here.
@@ -91,6 +94,7 @@ entries=(
   "ZuProgramas.lnk|bin\\ZuProgramas.exe|window"
   "Terminal emulado (zuemu-gui).lnk|bin\\zuemu-gui.exe|window"
   "ZuProgramas on Windows (guide).lnk|doc\\ZuProgramas on Windows.html|document"
+  "ZuProgramas user guide.lnk|doc\\ZuProgramas user guide.html|document"
   "Uninstall.lnk|Uninstall.exe|uninstaller"
 )
 [ "$(find "$menu" -name '*.lnk' | wc -l)" = ${#entries[@]} ] ||

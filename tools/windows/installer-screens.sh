@@ -6,7 +6,8 @@
 #   installer-installing.png, installer-details.png (the firewall rules in the details),
 #   installer-finish.png, installed-tool.png (the installed ZuProgramas, its icon in the title bar)
 # Usage: tools/windows/installer-screens.sh [build-dir [png-folder]]  (build-win, docs/images)
-# Needs a Windows build with Qt (tools/windows/build.sh); makes its setup program with cpack.
+# Needs a Windows build with Qt (tools/windows/build.sh) of this tree, which it brings up to date
+# (refusing uncommitted changes); makes its setup program with cpack.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-win}
@@ -19,6 +20,14 @@ ZU_PACKAGES=(wine wine64 nsis xvfb xdotool x11-apps)  # x11-apps: xwd
 zu_install_packages
 fail() { echo "installer screens: $*" >&2; exit 1; }
 
+source "$root/tools/screenshots/fresh-build.sh"
+# Pictures of this tree's committed code only, from a build of it that is current.
+(cd "$root" && zu_require_committed_tree) || exit 1
+# ZU_SETUP_TARGETS: the targets the setup program holds, when the build folder was configured
+# with -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON to leave the tests out (default: all).
+# shellcheck disable=SC2086
+(cd "$root" && zu_require_fresh_build "$build" ${ZU_SETUP_TARGETS:-all}) >"$build/pictures-build.log" 2>&1 ||
+  { tail -n 20 "$build/pictures-build.log"; fail "$build is not this tree's, current"; }
 (cd "$build" && cpack -G NSIS >cpack.log 2>&1) || { tail -n 20 "$build/cpack.log"; fail "cpack failed"; }
 name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 setup=$build/$name.exe

@@ -8,7 +8,8 @@
 # and accents with zutftp.exe to an emulated terminal in firmware-loading mode (TFTP on
 # 127.0.0.1:69) and reports the outcome after the 22 ticks. Saves a PNG of each tab.
 # Usage: tools/windows/try-under-wine.sh [png-folder]      (default build-win-try/screens)
-# Builds build-win-try (Windows, ZU_IPUPGRADE=127.0.0.1) and build/bin/zuemu when missing.
+# Builds build-win-try (Windows, ZU_IPUPGRADE=127.0.0.1) and build/bin/zuemu, and refuses to run
+# from builds that stay older than the tree (and, drawing into docs/, from uncommitted changes).
 # As root: the link listens on port 1001 and the terminal's TFTP server on port 69.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,10 +34,18 @@ source cmake/packages.sh
 source cmake/shell-helpers.sh
 ZU_PACKAGES=(xvfb xdotool x11-apps xclip)  # x11-apps: xwd; xclip reads the clipboard
 zu_install_packages
-[ -f build/bin/zuemu ] || { cmake -S . -B build -G Ninja >/dev/null && cmake --build build --target zuemu >/dev/null; }
+source tools/screenshots/fresh-build.sh
+# Pictures for docs/images come from committed code only; both builds are this tree's, current.
+case $(cd "$out" && pwd -P) in "$(pwd -P)/docs"*) zu_require_committed_tree || exit 1 ;; esac
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja >/dev/null
+zu_require_fresh_build build zuemu >"$work/zuemu-build.log" 2>&1 ||
+  { tail -n 30 "$work/zuemu-build.log"; fail "build/bin/zuemu is not this tree's, current"; }
 tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 >"$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log"; fail "the Windows build failed"; }
 [ -f "$build/bin/ZuProgramas.exe" ] || fail "no ZuProgramas.exe: Qt for Windows is missing (tools/windows/build-qt.sh)"
+# shellcheck disable=SC2086  # ZU_WINDOWS_TARGETS: the targets build.sh was narrowed to
+zu_require_fresh_build "$build" ${ZU_WINDOWS_TARGETS:-all} >>"$work/build.log" 2>&1 ||
+  { tail -n 30 "$work/build.log"; fail "$build is not this tree's, current"; }
 
 zu_start_xvfb "$work/xvfb.log" 1280x1024x24 91 92 93 94 || fail "no X server for the tool"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -124,9 +133,17 @@ zu_wait_for 100 cmp -s "$image" "$work/received.bin" || fail "the received image
 pass "zutftp.exe sent the image; the terminal received it byte for byte"
 zu_wait_for 400 zu_box_shown || fail "no outcome after the 22 ticks"
 box=$(zu_message_box)
-xwd -id "$box" -silent >"$work/box.xwd" && tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
+# The box is found before Wine has it on screen now and then (xwd: BadMatch): try again.
+zu_wait_for 50 xwd -id "$box" -silent -out "$work/box.xwd" 2>/dev/null || fail "cannot picture the outcome box"
+tools/windows/xwd2png.py "$work/box.xwd" "$out/wine-firmware-outcome.png"
 zu_answer_box
+box_gone() { ! zu_box_shown; }
+zu_wait_for 50 box_gone || fail "the outcome box did not close"
+# Wine may leave the closed box's place unpainted: another tab and back repaints the page.
+click 150 11
 sleep 1
+click 270 11
+sleep 2
 shot wine-firmware.png
 grep -q "^Enviado com sucesso: 300017 bytes" "$build/bin/saida.txt" || fail "saida.txt: $(head -1 "$build/bin/saida.txt")"
 pass "the outcome box after the ticks: $(head -1 "$build/bin/saida.txt")"

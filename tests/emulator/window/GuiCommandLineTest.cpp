@@ -144,6 +144,20 @@ TEST(GuiCommandLine, UsageListsExactlyTheOptionsItTakes) {
     EXPECT_EQ(guiHelp().find(":to"), std::string::npos) << guiHelp();
 }
 
+// The windows keep their link in the firmware-loading mode while zuemu serves uploads only:
+// each usage says which, and neither contradicts itself.
+TEST(GuiCommandLine, FirmwareModeSaysWhetherTheLinkStays) {
+    const std::string window = guiHelp();
+    EXPECT_EQ(window.find("instead of the link"), std::string::npos) << window;
+    EXPECT_NE(window.find("beside the link"), std::string::npos) << window;
+    EXPECT_NE(window.find("the windows still connect to the link"), std::string::npos) << window;
+    const std::string zuemu = cliHelp();
+    EXPECT_NE(zuemu.find("instead of the link"), std::string::npos) << zuemu;
+    EXPECT_EQ(zuemu.find("beside the link"), std::string::npos) << zuemu;
+    for (const std::string& text : {window, zuemu})
+        EXPECT_NE(text.find("one upload after another"), std::string::npos) << text;
+}
+
 // Every option the usage lists (zuemu's, which zuemu-gui shares) is the emulator's own and
 // none is a name Qt takes with one dash or two: a new option that collides fails here.
 TEST(GuiCommandLine, NoOptionOfOursIsQts) {
