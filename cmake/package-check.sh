@@ -66,7 +66,8 @@ for f in /usr/bin/ZuProgramas /usr/bin/zutftp /usr/bin/zuconf /usr/bin/zuemu /us
   "/usr/lib/$multiarch/libzucomm.so.1" /usr/share/man/man1/ZuProgramas.1.gz \
   /usr/share/man/man1/zutftp.1.gz /usr/share/man/man1/zuconf.1.gz /usr/share/man/man1/zuemu.1.gz \
   /usr/share/man/man1/zuemu-gui.1.gz /usr/share/applications/zuprogramas.desktop \
-  /usr/share/doc/zuprogramas/copyright /usr/share/doc/zuprogramas/changelog.gz; do
+  /usr/share/doc/zuprogramas/copyright /usr/share/doc/zuprogramas/changelog.gz \
+  /usr/share/doc/zuprogramas/user-guide.html; do
   grep -qxF "$f" "$work/runtime.files" || fail "zuprogramas lacks $f"
 done
 for f in "/usr/lib/$multiarch/libzucomm.so" /usr/include/zucomm.h; do
