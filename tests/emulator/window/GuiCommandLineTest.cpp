@@ -95,12 +95,12 @@ std::vector<std::string> optionsListed(const std::string& usage) {
 // The option with a value it takes, and what else it needs.
 Args withValue(const std::string& option) {
     const std::pair<const char*, const char*> values[] = {
-        {"--host", "127.0.0.1"},   {"--port", "1001"},       {"--number", "2"},
-        {"--count", "2"},          {"--lcd", "20x4"},        {"--keyboard", "qwerty"},
-        {"--config", "rec.bin"},   {"--heartbeat", "500"},   {"--weight", "1kg"},
-        {"--type", "12"},          {"--barcode", "789"},     {"--tftp-listen", "127.0.0.1:0"},
-        {"--tftp-save", "fw.bin"}, {"--tftp-max-size", "9"}, {"--print", "none"},
-        {"--duration", "10"}};
+        {"--host", "127.0.0.1"},   {"--port", "1001"},          {"--number", "2"},
+        {"--count", "2"},          {"--lcd", "20x4"},           {"--keyboard", "qwerty"},
+        {"--config", "rec.bin"},   {"--heartbeat", "500"},      {"--weight", "1kg"},
+        {"--type", "12"},          {"--barcode", "789"},        {"--tftp-listen", "127.0.0.1:0"},
+        {"--tftp-save", "fw.bin"}, {"--tftp-max-size", "9"},    {"--print", "none"},
+        {"--duration", "10"},      {"--tftp-answer-delay", "5"}};
     Args args{option};
     for (const auto& [name, value] : values) {
         if (option == name) args.emplace_back(value);
