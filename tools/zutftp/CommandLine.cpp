@@ -27,21 +27,25 @@ std::string lower(std::string s) {
 std::string usageText() { return "Uso: zutftp -i <endereço> put <arquivo>"; }
 
 std::string helpText() {
-    return usageText() +
-           "\n"
-           "Envia <arquivo> por TFTP (modo octet) ao servidor em <endereço>.\n"
-           "A primeira linha da saída padrão diz o resultado; o progresso sai na saída de erro.\n"
-           "\n"
-           "Opções:\n"
-           "  -i            modo binário (octet), o único usado; pode ser omitida\n"
-           "  -h, --help    mostra esta ajuda\n"
-           "Para testes e diagnóstico:\n"
-           "  -p <porta>    porta do servidor (padrão 69)\n"
-           "  -t <ms>       espera inicial por resposta, até medir a ida e volta (padrão 1000)\n"
-           "  -r <número>   reenvios seguidos sem progresso antes de desistir (padrão 5)\n"
-           "  -n            sem opções TFTP (RFC 1350, blocos de 512 bytes)\n"
-           "  -b <bytes>    tamanho de bloco oferecido (blksize, 8 a 65464; padrão 1428)\n"
-           "  -w <blocos>   janela oferecida (windowsize, 1 a 65535; padrão 16)";
+    // Appended rather than added with operator+: GCC 12 warns falsely (-Warray-bounds) about the
+    // inlined copy of a long literal into the sum.
+    std::string text = usageText();
+    text.append(
+        "\n"
+        "Envia <arquivo> por TFTP (modo octet) ao servidor em <endereço>.\n"
+        "A primeira linha da saída padrão diz o resultado; o progresso sai na saída de erro.\n"
+        "\n"
+        "Opções:\n"
+        "  -i            modo binário (octet), o único usado; pode ser omitida\n"
+        "  -h, --help    mostra esta ajuda\n"
+        "Para testes e diagnóstico:\n"
+        "  -p <porta>    porta do servidor (padrão 69)\n"
+        "  -t <ms>       espera inicial por resposta, até medir a ida e volta (padrão 1000)\n"
+        "  -r <número>   reenvios seguidos sem progresso antes de desistir (padrão 5)\n"
+        "  -n            sem opções TFTP (RFC 1350, blocos de 512 bytes)\n"
+        "  -b <bytes>    tamanho de bloco oferecido (blksize, 8 a 65464; padrão 1428)\n"
+        "  -w <blocos>   janela oferecida (windowsize, 1 a 65535; padrão 16)");
+    return text;
 }
 
 std::variant<PutCommand, UsageError, HelpRequest> parseCommandLine(
