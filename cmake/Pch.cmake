@@ -46,7 +46,7 @@ function(_zu_pch_apply)
     get_target_property(libs ${t} LINK_LIBRARIES)
     set(headers <algorithm> <chrono> <cstdint> <functional> <memory> <optional> <string>
       <vector>)
-    if(libs MATCHES "Qt6::Widgets|zuui|zucore|zuform|zuconsole|zuconfig|zufirmware|zuemuwindow")
+    if(libs MATCHES "Qt6::Widgets|zuui|zuform|zuconsole|zuconfig|zufirmware|zuemuwindow")
       list(APPEND headers <QApplication> <QGroupBox> <QLabel> <QLineEdit> <QPlainTextEdit>
         <QPushButton> <QString> <QTimer> <QWidget>)
     elseif(libs MATCHES "Qt6::Core")
@@ -70,6 +70,11 @@ function(_zu_pch_apply)
 endfunction()
 
 if(ZU_PCH)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 warns falsely of array bounds in std::string's operator+ once the standard headers
+    # come precompiled (GCC bug 105329); the main tree, built without them, keeps the warning.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The compiler cache keys a precompiled header by its content: no build time stamped in it.
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
