@@ -71,9 +71,11 @@ endfunction()
 
 if(ZU_PCH)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # GCC 12 warns falsely of array bounds in std::string's operator+ once the standard headers
-    # come precompiled (GCC bug 105329); the main tree, built without them, keeps the warning.
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+    # GCC 12 warns falsely of array bounds and overflowing copies in std::string's operator+
+    # once the standard headers come precompiled (GCC bug 105329); the main tree, built without
+    # them by the same GCC, keeps these warnings.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds> $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The compiler cache keys a precompiled header by its content: no build time stamped in it.
