@@ -4,12 +4,13 @@
 # target is valid for another only with the same definitions and code-model flags, which our
 # targets do not share (per-target paths, -fPIC against -fPIE, Qt's per-folder test macros).
 #
-# Only the Windows (MinGW GCC) build turns them on (cmake/windows-tests.sh):
+# No tree of ./test turns them on (-DZU_PCH=ON does):
 #   - the forced include would hide a source's missing #include, so the main tree, the one that
-#     clang-tidy reads, is built without them and shows any;
+#     clang-tidy reads, must be built without them;
 #   - Clang's precompiled-header commands pass paths through -Xclang, which the compiler cache
-#     cannot make relative: every clone would miss the cache in the sanitizer trees, which cost
-#     more than the headers save. GCC's commands hit the cache from any clone.
+#     cannot make relative: every clone would miss the cache in the sanitizer trees;
+#   - the Windows build with them hung one test under Wine every time (emulator_link_test, at its
+#     third case), which the same build without them passes: not understood yet.
 option(ZU_PCH "Precompile the shared heavy headers of targets with several sources" OFF)
 set(ZU_PCH_MIN_SOURCES 3 CACHE STRING "Fewest C++ sources for a target to get a precompiled header")
 

@@ -67,9 +67,7 @@ mkdir -p "$build"
 # Without debug information: the test build is made afresh in every CI run, and MinGW's debug
 # sections take a large share of its compile and link time (the setup program ships stripped
 # files either way).
-# Precompiled headers: MinGW compiles Qt's headers slowly, and its commands hit the compiler
-# cache from any clone (cmake/Pch.cmake).
-tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 -DZU_PCH=ON \
+tools/windows/build.sh "$build" -DZU_IPUPGRADE=127.0.0.1 \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
 
