@@ -4,9 +4,10 @@
 #   cold    the compiler cache and clang-tidy's result cache empty (temporary ones), the
 #           packages as installed here (a fresh machine adds their installation: the
 #           "packages" row of a run on such a machine);
-#   clone   a fresh clone with the caches an earlier run filled (what CI meets);
-#   rerun   in the same clone as "clone", after one .cpp of core/ was changed (a developer's
-#           re-run after an edit).
+#   clone   a fresh clone with the caches an earlier run filled (what CI meets): after "cold",
+#           the caches that run filled; alone, this machine's own caches;
+#   rerun   in the same clone as "clone", after a line of code was added to one .cpp of core/
+#           (a developer's re-run after an edit).
 # Prints one table (stage × case, seconds) and, with --write, puts it into bench/README.md
 # between the lines "<!-- build-times:begin -->" and "<!-- build-times:end -->".
 # Usage: bench/build-times.sh [--write] [cold] [clone] [rerun]   (default: clone rerun)
@@ -28,6 +29,7 @@ work=$(mktemp -d /tmp/zu-build-times.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 results=$work/results
 : >"$results"
+caches=()
 
 # run_case <name> <clone folder> [env...]: ./test there, its stage times into the results.
 run_case() {
@@ -55,19 +57,22 @@ for c in "${cases[@]}"; do
   case $c in
     cold)
       fresh_clone "$work/cold"
-      run_case cold "$work/cold" CCACHE_DIR="$work/ccache" ZU_TIDY_CACHE="$work/tidy-cache"
-      rm -rf "$work/cold" "$work/ccache" "$work/tidy-cache"
+      # The cases after this one start from the caches this run fills, not from this machine's.
+      caches=(CCACHE_DIR="$work/ccache" ZU_TIDY_CACHE="$work/tidy-cache")
+      run_case cold "$work/cold" "${caches[@]}"
+      rm -rf "$work/cold"
       ;;
     clone)
       fresh_clone "$work/clone"
-      run_case clone "$work/clone"
+      run_case clone "$work/clone" "${caches[@]}"
       ;;
     rerun)
-      [ -d "$work/clone" ] || { fresh_clone "$work/clone"; run_case clone "$work/clone"; }
-      # A real change to one source: its compile and its clang-tidy analysis run again.
+      [ -d "$work/clone" ] || { fresh_clone "$work/clone"; run_case clone "$work/clone" "${caches[@]}"; }
+      # A change to the code of one source (a comment alone would leave the preprocessed unit,
+      # and so both caches' keys, as they were): its compiles and its analysis run again.
       file=$(cd "$work/clone" && ls core/*.cpp | head -n 1)
-      echo "// changed by bench/build-times.sh" >>"$work/clone/$file"
-      run_case rerun "$work/clone"
+      printf 'namespace {\n[[maybe_unused]] constexpr int kBuildTimesChange = %d;\n}\n' "$RANDOM" >>"$work/clone/$file"
+      run_case rerun "$work/clone" "${caches[@]}"
       ;;
   esac
 done
