@@ -32,7 +32,7 @@ struct Command {
     FileSide prefer = FileSide::None;            // None: a disagreement refuses the file
     bool dryRun = false;
     bool showSecrets = false;
-    bool noSecrets = false;  // get: a template, without the password and the wireless keys
+    bool noSecrets = false;     // get: a template, without the password and the wireless keys
     bool makeTemplate = false;  // show --template: the file (or the starting record) as one
     std::string output;         // show --template -o: the template's file; empty: printed
     int expect = 0;  // list, get --all: done as soon as this many are connected; 0: at --wait

@@ -528,7 +528,7 @@ TEST_F(ZuconfEndToEnd, ATemplateMadeWithoutATerminalConfiguresOne) {
     ASSERT_EQ(run({"apply", blank, "-t", "9", "--keep-identity"}), kExitOk) << m_err.str();
     const std::string now = nine.configRecord();
     EXPECT_EQ(now.substr(115, 9), "chave-9!!");
-    EXPECT_EQ(now.substr(25, 10), own.substr(25, 10));  // MAC and IP Terminal
+    EXPECT_EQ(now.substr(25, 10), own.substr(25, 10));     // MAC and IP Terminal
     EXPECT_EQ(now.substr(47, 32), std::string(32, '\0'));  // the template's SSID: none
 
     // From a saved file: its secrets go, the rest and its origin stay.
