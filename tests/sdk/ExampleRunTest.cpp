@@ -61,8 +61,8 @@ TEST(SdkExample, GreetsTheTerminalShowsItsKeysAndClosesOnEnter) {
         waitUntil([&] { return contains(zuemu.out(), "[7] |Ola! Tecle algo |\n"); }, kBound))
         << zuemu.out();
 
-    // A digit, then a key whose character lies beyond ASCII: Windows-1252's 0xE9, which zuemu
-    // prints as UTF-8.
+    // A digit, then keys whose characters lie beyond ASCII, which zuemu prints as UTF-8:
+    // Windows-1252's 0xE9 (as in Latin-1) and 0x80 (the euro sign, 1252's own).
     struct Key {
         std::string input;  // a line for zuemu's standard input
         std::string code;
@@ -71,6 +71,7 @@ TEST(SdkExample, GreetsTheTerminalShowsItsKeysAndClosesOnEnter) {
     const Key keys[] = {
         {"5\n", "53", "[7] |Tecla: 5 (53)   |\n"},
         {":key 233\n", "233", "[7] |Tecla: \xC3\xA9 (233)  |\n"},
+        {":key 128\n", "128", "[7] |Tecla: \xE2\x82\xAC (128)  |\n"},
     };
     for (const Key& key : keys) {
         SCOPED_TRACE(key.code);
