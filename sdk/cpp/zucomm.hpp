@@ -4,7 +4,7 @@
 // The library holds one link per process: keep one Link at a time (a second one finds the link
 // open and succeeds, and the first of them to go closes it for both). Every member is
 // thread-safe and returns at once, as the C function it calls. Texts are single bytes
-// (Windows-1252 on the terminal's side), passed through unchanged.
+// (Windows-1252 on the terminal's side), passed through unchanged. C++17 or later.
 #pragma once
 
 #include <zucomm.h>

@@ -9,9 +9,10 @@ are bytes too, single bytes as the terminal takes them (Windows-1252: "Olá".enc
 Every method returns at once, as the C function it calls, and is thread-safe. The library holds
 one link per process: keep one Link at a time.
 
-The library is found, in this order: the file named by ZUCOMM_LIBRARY (or given to
-use_library() before the first Link), zucomm.dll next to this module (Windows), then the
-system's loader: libzucomm.so.1 (Linux, from the zuprogramas package) or zucomm.dll.
+Where the library is loaded from: the file given to use_library() before the first Link,
+else the file ZUCOMM_LIBRARY names, and nothing else; without either, zucomm.dll next to this
+module (Windows), then the system's loader: libzucomm.so.1 (Linux, from the zuprogramas
+package) or zucomm.dll.
 """
 
 import ctypes
