@@ -37,7 +37,8 @@ cleanup() {
   set +e
   [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null && wait "$tool_pid" 2>/dev/null
   [ -n "$ZU_XVFB_PID" ] && kill "$ZU_XVFB_PID" 2>/dev/null && wait "$ZU_XVFB_PID" 2>/dev/null
-  for p in "${installed[@]}"; do dpkg --purge "$p" >/dev/null 2>&1; done
+  # All in one call: dpkg removes the packages that depend on zuprogramas first.
+  [ ${#installed[@]} -gt 0 ] && dpkg --purge "${installed[@]}" >/dev/null 2>&1
   [ "$created_user" = 1 ] && userdel "$user" 2>/dev/null
   rm -rf "$work"
   exit "$status"
