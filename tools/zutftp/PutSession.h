@@ -110,6 +110,22 @@ struct Reaction {
 // repair: a repair waits at the receiver behind the blocks before it.
 // With one block, only a time-out resends.
 //
+// A receiver may answer every block out of order, and one slow to answer (a loader writing
+// flash) takes its time over each of those answers: every block sent past a hole then costs it
+// an answer, and those blocks are in flight before the first word of the hole can come back.
+// Once a repair showed such a receiver (several ACKs of the hole's block), and while loss
+// persists, a window goes in two parts: its first half, then, when the shortest round trip
+// measured passed without word of a hole (and the receiver is done with what came before),
+// the rest. The window stays the negotiated one: an RFC 7440 receiver acknowledges a full
+// window (or when its timer runs out), so sending fewer blocks and waiting for the ACK would
+// wait for the receiver's timer. A hole in the first half costs the receiver half the answers;
+// a window without one costs a round trip more. After two windows in a row without a hole the
+// windows go whole again. With such a receiver, a repair whose own first block was lost again
+// (more ACKs of the hole than the blocks sent before it explain) goes again at once, once; and
+// a time-out sends the first block alone, which the receiver answers with where it is (it may
+// hold all but the window's end), and the rest of the window a round trip later. A receiver
+// that answers a gap once loses nothing to the blocks past it: its windows always go whole.
+//
 // The first answer from the server's address fixes the transfer ID (the server's port); later
 // packets from any other source get ERROR 5 and are otherwise ignored. Block numbers wrap
 // from 65535 to 0.
@@ -120,9 +136,10 @@ public:
 
     Reaction start();
     Reaction onDatagram(const Endpoint& from, std::span<const uint8_t> bytes);
-    // When onTimer() is due next: a probe or the time-out; nothing once the session ended.
+    // When onTimer() is due next: a probe, the rest of a split window or the time-out; nothing
+    // once the session ended.
     std::optional<Clock::time_point> deadline() const;
-    // Does what is due by now: a probe, or the time-out.
+    // Does what is due by now: a probe, the rest of a split window, or the time-out.
     Reaction onTimer();
     // The time-out ran out: resend, or give up.
     Reaction onTimeout();
@@ -139,6 +156,10 @@ public:
     // counted (not answered) while such a repair was out.
     uint64_t repairs() const { return m_repairs; }
     uint64_t repeatsCounted() const { return m_repeatsTotal; }
+    // Windows sent in two parts (see above), and the blocks the next window sends before its
+    // pause (the window size when it goes whole).
+    uint64_t splitWindows() const { return m_splitWindows; }
+    std::size_t firstPart() const { return m_firstPart; }
     // Time-outs in a row without progress.
     int retries() const { return m_retries; }
     const RttEstimator& roundTrip() const { return m_rtt; }
@@ -158,14 +179,20 @@ private:
     Reaction onAck(uint16_t block);
     Reaction onRepeatedAck();
     Reaction repair();
-    Reaction resendFromHole();
+    Reaction resendFromHole(std::size_t firstPart);
     Reaction countRepeat();
     Clock::duration probeWait() const;
     Reaction probe();
     bool acceptOack(const Options& granted);
     Reaction refuseOack(const Endpoint& from);
     Reaction beginTransfer(std::size_t blockSize, std::size_t windowSize);
-    Reaction sendWindow();
+    Reaction sendWindow(std::size_t firstPart);
+    Reaction sendRest();
+    void scheduleProbe(std::size_t inFlight);
+    Clock::duration restWait() const;
+    void measured(Clock::duration roundTrip);
+    void lossSeen();
+    void windowCompleted();
     Reaction fallBack(std::optional<Datagram> tellServer);
     Reaction fail(Failure why, std::optional<Bytes> tellServer = std::nullopt);
     Reaction sendRequest();
@@ -205,16 +232,27 @@ private:
     std::size_t m_windowSize = 0;
     uint64_t m_acked = 0;          // blocks acknowledged (block numbers are this, mod 65536)
     std::deque<Block> m_unacked;   // blocks m_acked + 1 on, read but not acknowledged
-    uint64_t m_sent = 0;           // highest block sent
+    uint64_t m_sent = 0;           // the last block of the window in flight, as far as sent
+    uint64_t m_highestSent = 0;    // the highest block sent at all
     bool m_lastBlockRead = false;  // the short block that ends the file is in m_unacked
     bool m_repeatOwed = false;     // the last ACK named a block sent twice: one more may come
+    bool m_ackedOnce = true;       // the last block acknowledged went out once
     Clock::time_point m_windowSentAt{};
     bool m_windowMeasurable = true;  // the window in flight went out outside a repair
     bool m_repairing = false;        // the window was sent again from a hole, not yet answered
     uint64_t m_repeatsCounted = 0;   // ACKs of the block before the hole since the repair
     uint64_t m_repeatsExpected = 0;  // as many as the blocks sent past the hole can explain
+    uint64_t m_backlog = 0;          // blocks sent past the hole before the repair
+    std::optional<uint64_t> m_repairedAgainAt;  // the hole a repair went again for at once
+    // The receiver answered one hole several times: each block past a hole costs it an answer.
+    bool m_answersEveryGap = false;
+    std::size_t m_firstPart = 0;                // blocks a window sends before its pause
+    std::size_t m_windowBlocks = 0;             // the blocks of the window in flight, both parts
+    int m_cleanWindows = 0;                     // windows acknowledged in a row without a hole
+    std::optional<Clock::time_point> m_restAt;  // when the rest of a split window goes
 
     RttEstimator m_rtt;
+    std::optional<Clock::duration> m_shortestRoundTrip;
     Clock::time_point m_timerStart{};
     std::optional<Clock::time_point> m_probeAt;
     Clock::time_point m_lastProgress{};
@@ -225,6 +263,7 @@ private:
     uint64_t m_probes = 0;
     uint64_t m_repairs = 0;
     uint64_t m_repeatsTotal = 0;
+    uint64_t m_splitWindows = 0;
 };
 
 }  // namespace zu::tftp
