@@ -18,17 +18,14 @@ Options offeredOptions(const OptionOffer& offer) {
 // A probe goes out no sooner than this after its window, however short the round trip.
 constexpr Clock::duration kMinimumProbeWait = std::chrono::milliseconds(2);
 
-// The rest of a split window waits at least this long over the shortest round trip for word
-// of a hole in its first half: the round trip varies by more than that on a busy PC.
+// The rest of a window sent in two parts waits at least this long over the shortest round trip
+// for word from the receiver: the round trip varies by more than that on a busy PC.
 constexpr Clock::duration kMinimumRestMargin = std::chrono::milliseconds(1);
 
 // ACKs of a hole's block counted in one repair that show a receiver answering every block past
 // a hole: one that answers a gap once repeats its ACK only for a copy sent again (the repair's
 // first block past the hole, a probe), not four times.
 constexpr uint64_t kRepeatsOfAnEveryGapReceiver = 4;
-
-// Windows acknowledged in a row without a hole before the windows go whole again.
-constexpr int kCleanWindowsBeforeWhole = 2;
 
 RttEstimator::Limits limitsOf(const SessionOptions& o) {
     const Clock::duration initial = std::max(o.timeout, std::chrono::milliseconds(1));
@@ -164,9 +161,8 @@ Reaction PutSession::beginTransfer(std::size_t blockSize, std::size_t windowSize
     m_request.clear();
     m_blockSize = blockSize;
     m_windowSize = windowSize;
-    m_firstPart = windowSize;
     progressed();
-    return sendWindow(m_firstPart);
+    return sendWindow(m_windowSize);
 }
 
 Reaction PutSession::onTransferPacket(const Packet& packet) {
@@ -190,7 +186,7 @@ Reaction PutSession::onAck(uint16_t block) {
     const auto ahead = static_cast<uint16_t>(block - static_cast<uint16_t>(m_acked));
     if (ahead == 0) return onRepeatedAck();
     // Older than the window, or never sent: stale. (The receiver may hold blocks sent before
-    // the part of a split window in flight.)
+    // the first part of a window in two parts.)
     if (ahead > m_highestSent - m_acked) return {};
 
     const Block& named = m_unacked[ahead - 1];
@@ -203,6 +199,11 @@ Reaction PutSession::onAck(uint16_t block) {
     // A block that went out twice may be acknowledged twice: that second ACK is no news.
     m_repeatOwed = named.copies > 1;
     m_ackedOnce = named.copies == 1;
+    // A repair answered with hardly a repeat of the hole, though many blocks went past it: the
+    // receiver answers a gap once.
+    if (m_repairing && !m_answersEveryGap && m_repeatsCounted <= 1 &&
+        m_backlog >= 2 * kRepeatsOfAnEveryGapReceiver)
+        m_answersGapOnce = true;
     for (uint16_t i = 0; i < ahead; ++i) {
         m_bytesAcked += m_unacked.front().payload.size();
         m_unacked.pop_front();
@@ -219,15 +220,14 @@ Reaction PutSession::onAck(uint16_t block) {
     // A whole window acknowledged goes on with the next; part of what was sent tells of a hole
     // where it ends (or of the receiver's timer): a repair from there.
     if (m_acked < m_highestSent) return repair();
-    if (!m_restAt) windowCompleted();
     m_repairing = false;
-    return sendWindow(m_firstPart);
+    return sendWindow(m_windowSize);
 }
 
 Reaction PutSession::onRepeatedAck() {
     if (m_windowSize <= 1 || m_highestSent == m_acked) return {};
     // The receiver is still at work on blocks sent before the window in flight: the rest of
-    // a split window waits until it can have read the first part.
+    // a window sent in two parts waits until it can have read the first part.
     if (m_restAt) m_restAt = m_options.now() + restWait();
     if (m_repeatOwed) {
         m_repeatOwed = false;  // the answer to the copy we sent
@@ -248,20 +248,7 @@ Reaction PutSession::onRepeatedAck() {
 Reaction PutSession::repair() {
     ++m_repairs;
     ++m_resends;
-    lossSeen();
-    return resendFromHole(m_firstPart);
-}
-
-// A hole, or a time-out: windows go in two parts from now on when the receiver answers every
-// block past a hole, until enough windows went through without one.
-void PutSession::lossSeen() {
-    m_cleanWindows = 0;
-    if (m_answersEveryGap) m_firstPart = std::max<std::size_t>(1, m_windowSize / 2);
-}
-
-void PutSession::windowCompleted() {
-    if (m_firstPart < m_windowSize && ++m_cleanWindows >= kCleanWindowsBeforeWhole)
-        m_firstPart = m_windowSize;
+    return resendFromHole(m_windowSize);
 }
 
 Reaction PutSession::resendFromHole(std::size_t firstPart) {
@@ -281,17 +268,11 @@ Reaction PutSession::resendFromHole(std::size_t firstPart) {
 // explained by the blocks sent), so the repair is not sent twice while the receiver is busy
 // with what came before it.
 //
-// Several such ACKs for one hole show a receiver that answers every block past a hole: from
-// now on a window goes in two parts while loss persists. The rest of a split repair waits, like the
-// probe, until the receiver is done with what came before the repair, so that a hole in the
-// repair's first half is still told of before the rest goes.
+// Several such ACKs for one hole show a receiver that answers every block past a hole.
 Reaction PutSession::countRepeat() {
     ++m_repeatsCounted;
     ++m_repeatsTotal;
-    if (m_repeatsCounted >= kRepeatsOfAnEveryGapReceiver && !m_answersEveryGap) {
-        m_answersEveryGap = true;
-        lossSeen();
-    }
+    if (m_repeatsCounted >= kRepeatsOfAnEveryGapReceiver) m_answersEveryGap = true;
     // From a receiver that answers every block past a hole, more such ACKs than the blocks
     // sent past the hole before the repair (and a probe) can explain come from the repair's
     // own blocks: its first one, the hole, was lost again. Once per hole the repair goes again
@@ -321,16 +302,17 @@ void PutSession::measured(Clock::duration roundTrip) {
     m_shortestRoundTrip = std::min(m_shortestRoundTrip.value_or(roundTrip), roundTrip);
 }
 
-// The wait between the two parts of a split window: the first part's hole, if any, is told of
-// within the shortest round trip seen, when the receiver is not busy. (The smoothed one also
-// holds the times the receiver made a window wait while it answered, and a PC's late wake-ups.)
+// The wait between the two parts of a window: the receiver's answer to the first part, if it
+// has one, comes within the shortest round trip seen when it is not busy. (The smoothed one
+// also holds the times the receiver made a window wait while it answered, and a PC's late
+// wake-ups.)
 Clock::duration PutSession::restWait() const {
     const auto shortest = m_shortestRoundTrip.value_or(Clock::duration::zero());
     return shortest + std::max<Clock::duration>(shortest / 4, kMinimumRestMargin);
 }
 
 // Sends the next window from the block after the last one acknowledged: whole, or its first
-// part when windows go split (and a round trip is known to wait for).
+// `firstPart` blocks and the rest a round trip later (when a round trip is known to wait for).
 Reaction PutSession::sendWindow(std::size_t firstPart) {
     if (!readUpTo(m_windowSize))
         return fail(Failure::LocalRead, makeError(kNotDefined, "Local read error"));
@@ -361,7 +343,7 @@ Reaction PutSession::sendWindow(std::size_t firstPart) {
     return r;
 }
 
-// The rest of a split window: no word of a hole in its first part came.
+// The rest of a window sent in two parts: no answer to its first part came.
 Reaction PutSession::sendRest() {
     m_restAt.reset();
     Reaction r;
@@ -450,16 +432,16 @@ Reaction PutSession::onTimeout() {
     ++m_resends;
     ++m_timeouts;
     m_rtt.backOff();
-    lossSeen();
     // A window goes again from the hole, and the ACKs the blocks before it bring are counted
     // as for a repair. The receiver may hold all of it but its end (the last block and its
     // probe lost): to a receiver that answers every block out of order, each of those would
-    // cost an answer, so it gets the first block alone, which it answers with where it is,
-    // and the rest a round trip later if no answer came.
+    // cost an answer, so (unless it showed that it answers a gap once) it gets the first block
+    // alone, which it answers with where it is, and the rest a round trip later if no answer
+    // came.
     if (!m_requesting && m_windowSize > 1 && m_highestSent > m_acked)
-        return resendFromHole(m_answersEveryGap ? 1 : m_firstPart);
+        return resendFromHole(m_answersGapOnce ? m_windowSize : 1);
     if (m_requesting) return sendRequest();
-    return sendWindow(m_firstPart);
+    return sendWindow(m_windowSize);
 }
 
 Reaction PutSession::fallBack(std::optional<Datagram> tellServer) {

@@ -111,20 +111,14 @@ struct Reaction {
 // With one block, only a time-out resends.
 //
 // A receiver may answer every block out of order, and one slow to answer (a loader writing
-// flash) takes its time over each of those answers: every block sent past a hole then costs it
-// an answer, and those blocks are in flight before the first word of the hole can come back.
-// Once a repair showed such a receiver (several ACKs of the hole's block), and while loss
-// persists, a window goes in two parts: its first half, then, when the shortest round trip
-// measured passed without word of a hole (and the receiver is done with what came before),
-// the rest. The window stays the negotiated one: an RFC 7440 receiver acknowledges a full
-// window (or when its timer runs out), so sending fewer blocks and waiting for the ACK would
-// wait for the receiver's timer. A hole in the first half costs the receiver half the answers;
-// a window without one costs a round trip more. After two windows in a row without a hole the
-// windows go whole again. With such a receiver, a repair whose own first block was lost again
-// (more ACKs of the hole than the blocks sent before it explain) goes again at once, once; and
-// a time-out sends the first block alone, which the receiver answers with where it is (it may
-// hold all but the window's end), and the rest of the window a round trip later. A receiver
-// that answers a gap once loses nothing to the blocks past it: its windows always go whole.
+// flash) takes its time over each of those answers: every block sent past a hole, or sent
+// again while it holds it, costs it an answer. Once a repair showed such a receiver (several
+// ACKs of the hole's block), a repair whose own first block was lost again (more ACKs of the
+// hole than the blocks sent before it explain) goes again at once, once per hole, rather than
+// when its wait runs out. A time-out sends the first block alone, which such a receiver
+// answers with where it is (it may hold all but the window's end), and the rest of the window
+// a round trip later if no answer came, rather than the window it mostly holds, each block an
+// answer; only a receiver that showed that it answers a gap once gets the whole window at once.
 //
 // The first answer from the server's address fixes the transfer ID (the server's port); later
 // packets from any other source get ERROR 5 and are otherwise ignored. Block numbers wrap
@@ -136,10 +130,10 @@ public:
 
     Reaction start();
     Reaction onDatagram(const Endpoint& from, std::span<const uint8_t> bytes);
-    // When onTimer() is due next: a probe, the rest of a split window or the time-out; nothing
-    // once the session ended.
+    // When onTimer() is due next: a probe, the rest of a window sent in two parts or the
+    // time-out; nothing once the session ended.
     std::optional<Clock::time_point> deadline() const;
-    // Does what is due by now: a probe, the rest of a split window, or the time-out.
+    // Does what is due by now: a probe, the rest of a window sent in two parts, or the time-out.
     Reaction onTimer();
     // The time-out ran out: resend, or give up.
     Reaction onTimeout();
@@ -156,10 +150,8 @@ public:
     // counted (not answered) while such a repair was out.
     uint64_t repairs() const { return m_repairs; }
     uint64_t repeatsCounted() const { return m_repeatsTotal; }
-    // Windows sent in two parts (see above), and the blocks the next window sends before its
-    // pause (the window size when it goes whole).
+    // Windows sent in two parts (after a time-out, see above).
     uint64_t splitWindows() const { return m_splitWindows; }
-    std::size_t firstPart() const { return m_firstPart; }
     // Time-outs in a row without progress.
     int retries() const { return m_retries; }
     const RttEstimator& roundTrip() const { return m_rtt; }
@@ -191,8 +183,6 @@ private:
     void scheduleProbe(std::size_t inFlight);
     Clock::duration restWait() const;
     void measured(Clock::duration roundTrip);
-    void lossSeen();
-    void windowCompleted();
     Reaction fallBack(std::optional<Datagram> tellServer);
     Reaction fail(Failure why, std::optional<Bytes> tellServer = std::nullopt);
     Reaction sendRequest();
@@ -246,10 +236,10 @@ private:
     std::optional<uint64_t> m_repairedAgainAt;  // the hole a repair went again for at once
     // The receiver answered one hole several times: each block past a hole costs it an answer.
     bool m_answersEveryGap = false;
-    std::size_t m_firstPart = 0;                // blocks a window sends before its pause
+    // A repair showed a receiver that answers a gap once, whatever went past it.
+    bool m_answersGapOnce = false;
     std::size_t m_windowBlocks = 0;             // the blocks of the window in flight, both parts
-    int m_cleanWindows = 0;                     // windows acknowledged in a row without a hole
-    std::optional<Clock::time_point> m_restAt;  // when the rest of a split window goes
+    std::optional<Clock::time_point> m_restAt;  // when the rest of a window in two parts goes
 
     RttEstimator m_rtt;
     std::optional<Clock::duration> m_shortestRoundTrip;
