@@ -4,6 +4,7 @@
 //
 //   udp_delay_relay --server-port S [--listen-port P] [--delay-us D] [--max-seconds T]
 //                   [--loss PERCENT] [--loss-up PERCENT] [--loss-down PERCENT] [--seed N]
+//                   [--trace FILE]
 //
 // Clients send their request to P (0: a free port, printed on the first line of standard
 // output); it goes on to 127.0.0.1:S. TFTP answers from a new port (the transfer ID): for
@@ -15,6 +16,9 @@
 // drawn from a generator of its own for each direction, seeded with N (default 1), so a seed
 // replays the same losses for the same traffic. The counts go to standard error at the end,
 // with the number of TFTP DATA packets the client sent (those lost on purpose included).
+// --trace writes a line for each datagram as it arrives and as it goes on (microseconds since
+// the start, direction, TFTP opcode and block, "dropped" for one lost on purpose): where an
+// upload's time went.
 // Loopback only; ends after T seconds (default 900) or on SIGINT/SIGTERM.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -107,6 +111,7 @@ struct Options {
     double lossUp = 0;  // percent
     double lossDown = 0;
     unsigned long seed = 1;
+    std::string trace;  // a file for the per-datagram trace; none when empty
 };
 
 // Drops a share of the datagrams of one direction, from its own seeded generator.
@@ -140,6 +145,10 @@ bool parsePercent(const char* text, double& out) {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--trace") {
+            o.trace = argv[i + 1];
+            continue;
+        }
         if (name == "--loss" || name == "--loss-up" || name == "--loss-down") {
             double percent = 0;
             if (!parsePercent(argv[i + 1], percent)) return false;
@@ -172,7 +181,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: udp_delay_relay --server-port S [--listen-port P] [--delay-us D] "
                      "[--max-seconds T] [--loss PERCENT] [--loss-up PERCENT] "
-                     "[--loss-down PERCENT] [--seed N]\n");
+                     "[--loss-down PERCENT] [--seed N] [--trace FILE]\n");
         return 2;
     }
     std::signal(SIGINT, onSignal);
@@ -184,6 +193,26 @@ int main(int argc, char** argv) {
     }
     std::printf("%u\n", portOf(listenFd));
     std::fflush(stdout);
+
+    std::FILE* trace = nullptr;
+    if (!options.trace.empty() && !(trace = std::fopen(options.trace.c_str(), "w"))) {
+        std::perror("udp_delay_relay: trace file");
+        return 1;
+    }
+    const auto started = Clock::now();
+    // One line of the trace: when, which way ("up" towards the server), what, and what became
+    // of it.
+    auto note = [&](bool towardsServer, const uint8_t* bytes, size_t size, const char* what) {
+        if (!trace) return;
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+        const unsigned opcode = size >= 2 ? bytes[0] << 8 | bytes[1] : 0;
+        const unsigned block = size >= 4 ? bytes[2] << 8 | bytes[3] : 0;
+        static const char* const names[] = {"?", "RRQ", "WRQ", "DATA", "ACK", "ERROR", "OACK"};
+        std::fprintf(trace, "%lld %s %s %u %s\n", static_cast<long long>(us),
+                     towardsServer ? "up" : "down", names[opcode < 7 ? opcode : 0],
+                     opcode == 3 || opcode == 4 ? block : 0u, what);
+    };
 
     const auto delay = std::chrono::microseconds(options.delayUs);
     const auto end = Clock::now() + std::chrono::seconds(options.maxSeconds);
@@ -199,7 +228,12 @@ int main(int argc, char** argv) {
     Dropper down(options.lossDown, options.seed * 2 + 2);
 
     auto hold = [&](int fd, uint16_t toPort, size_t size, Dropper& loss) {
-        if (loss.drop()) return;
+        const bool towardsServer = &loss == &up;
+        if (loss.drop()) {
+            note(towardsServer, buffer.data(), size, "dropped");
+            return;
+        }
+        note(towardsServer, buffer.data(), size, "in");
         if (held.size() >= kMaxQueued) {
             ++dropped;
             return;
@@ -272,10 +306,12 @@ int main(int argc, char** argv) {
             const sockaddr_in to = loopback(h.toPort);
             sendto(h.fd, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                    sizeof to);
+            note(roles.at(h.fd).kind == Role::Up, h.bytes.data(), h.bytes.size(), "out");
             held.pop_front();
         }
     }
     for (const auto& [fd, role] : roles) close(fd);
+    if (trace) std::fclose(trace);
     if (dropped)
         std::fprintf(stderr, "udp_delay_relay: %llu datagrams dropped (queue full)\n",
                      static_cast<unsigned long long>(dropped));

@@ -18,6 +18,15 @@ Options offeredOptions(const OptionOffer& offer) {
 // A probe goes out no sooner than this after its window, however short the round trip.
 constexpr Clock::duration kMinimumProbeWait = std::chrono::milliseconds(2);
 
+// The rest of a window sent in two parts waits at least this long over the shortest round trip
+// for word from the receiver: the round trip varies by more than that on a busy PC.
+constexpr Clock::duration kMinimumRestMargin = std::chrono::milliseconds(1);
+
+// ACKs of a hole's block counted in one repair that show a receiver answering every block past
+// a hole: one that answers a gap once repeats its ACK only for a copy sent again (the repair's
+// first block past the hole, a probe), not four times.
+constexpr uint64_t kRepeatsOfAnEveryGapReceiver = 4;
+
 RttEstimator::Limits limitsOf(const SessionOptions& o) {
     const Clock::duration initial = std::max(o.timeout, std::chrono::milliseconds(1));
     return {initial, std::min<Clock::duration>(o.minimumTimeout, initial), initial};
@@ -147,13 +156,13 @@ bool PutSession::acceptOack(const Options& granted) {
 
 Reaction PutSession::beginTransfer(std::size_t blockSize, std::size_t windowSize) {
     // The answer to a request sent once is the first round trip measured.
-    if (m_requestCopies == 1) m_rtt.sample(m_options.now() - m_requestSentAt);
+    if (m_requestCopies == 1) measured(m_options.now() - m_requestSentAt);
     m_requesting = false;
     m_request.clear();
     m_blockSize = blockSize;
     m_windowSize = windowSize;
     progressed();
-    return sendWindow();
+    return sendWindow(m_windowSize);
 }
 
 Reaction PutSession::onTransferPacket(const Packet& packet) {
@@ -176,7 +185,9 @@ Reaction PutSession::onTransferPacket(const Packet& packet) {
 Reaction PutSession::onAck(uint16_t block) {
     const auto ahead = static_cast<uint16_t>(block - static_cast<uint16_t>(m_acked));
     if (ahead == 0) return onRepeatedAck();
-    if (ahead > m_sent - m_acked) return {};  // older than the window, or never sent: stale
+    // Older than the window, or never sent: stale. (The receiver may hold blocks sent before
+    // the first part of a window in two parts.)
+    if (ahead > m_highestSent - m_acked) return {};
 
     const Block& named = m_unacked[ahead - 1];
     // The receiver answers the last block of a window at once; an ACK inside the window may
@@ -184,29 +195,40 @@ Reaction PutSession::onAck(uint16_t block) {
     // repair waited behind the blocks before it at the receiver: no measure either.
     const auto now = m_options.now();
     if (m_acked + ahead == m_sent && named.copies == 1 && m_windowMeasurable)
-        m_rtt.sample(now - named.sentAt);
+        measured(now - named.sentAt);
     // A block that went out twice may be acknowledged twice: that second ACK is no news.
     m_repeatOwed = named.copies > 1;
+    m_ackedOnce = named.copies == 1;
+    // A repair answered with hardly a repeat of the hole, though many blocks went past it: the
+    // receiver answers a gap once.
+    if (m_repairing && !m_answersEveryGap && m_repeatsCounted <= 1 &&
+        m_backlog >= 2 * kRepeatsOfAnEveryGapReceiver)
+        m_answersGapOnce = true;
     for (uint16_t i = 0; i < ahead; ++i) {
         m_bytesAcked += m_unacked.front().payload.size();
         m_unacked.pop_front();
     }
     m_acked += ahead;
+    m_sent = std::max(m_sent, m_acked);
     progressed();
     if (m_lastBlockRead && m_unacked.empty()) {
         m_state = SessionState::Succeeded;
         m_probeAt.reset();
+        m_restAt.reset();
         return {};
     }
-    // A whole window acknowledged goes on with the next; part of one tells of a hole where it
-    // ends (or of the receiver's timer): a repair from there.
-    if (m_acked < m_sent) return repair();
+    // A whole window acknowledged goes on with the next; part of what was sent tells of a hole
+    // where it ends (or of the receiver's timer): a repair from there.
+    if (m_acked < m_highestSent) return repair();
     m_repairing = false;
-    return sendWindow();
+    return sendWindow(m_windowSize);
 }
 
 Reaction PutSession::onRepeatedAck() {
-    if (m_windowSize <= 1 || m_sent == m_acked) return {};
+    if (m_windowSize <= 1 || m_highestSent == m_acked) return {};
+    // The receiver is still at work on blocks sent before the window in flight: the rest of
+    // a window sent in two parts waits until it can have read the first part.
+    if (m_restAt) m_restAt = m_options.now() + restWait();
     if (m_repeatOwed) {
         m_repeatOwed = false;  // the answer to the copy we sent
         return {};
@@ -226,17 +248,18 @@ Reaction PutSession::onRepeatedAck() {
 Reaction PutSession::repair() {
     ++m_repairs;
     ++m_resends;
-    return resendFromHole();
+    return resendFromHole(m_windowSize);
 }
 
-Reaction PutSession::resendFromHole() {
+Reaction PutSession::resendFromHole(std::size_t firstPart) {
     // Each block sent past the hole, before the repair and in it, may bring one such ACK, and
     // so may a probe.
-    const uint64_t pastHole = m_sent - m_acked - 1;
+    const uint64_t pastHole = m_highestSent - m_acked - 1;
     m_repairing = true;
     m_repeatsCounted = 0;
-    Reaction r = sendWindow();
-    m_repeatsExpected = pastHole + (m_sent - m_acked) + 1;
+    m_backlog = pastHole;
+    Reaction r = sendWindow(firstPart);
+    m_repeatsExpected = pastHole + m_windowBlocks + 1;
     return r;
 }
 
@@ -244,9 +267,24 @@ Reaction PutSession::resendFromHole() {
 // on the blocks sent before the repair. Its own wait starts again (as long as such ACKs can be
 // explained by the blocks sent), so the repair is not sent twice while the receiver is busy
 // with what came before it.
+//
+// Several such ACKs for one hole show a receiver that answers every block past a hole.
 Reaction PutSession::countRepeat() {
     ++m_repeatsCounted;
     ++m_repeatsTotal;
+    if (m_repeatsCounted >= kRepeatsOfAnEveryGapReceiver) m_answersEveryGap = true;
+    // From a receiver that answers every block past a hole, more such ACKs than the blocks
+    // sent past the hole before the repair (and a probe) can explain come from the repair's
+    // own blocks: its first one, the hole, was lost again. Once per hole the repair goes again
+    // at once, rather than when its wait runs out with the rest of the window sent meanwhile.
+    // Not when copies of blocks before the hole may still be on their way (the block the
+    // receiver acknowledged went out more than once, or a time-out sent a window again): each
+    // of those brings such an ACK too.
+    if (m_answersEveryGap && m_ackedOnce && m_retries == 0 && m_repeatsCounted > m_backlog + 1 &&
+        m_repairedAgainAt != m_acked) {
+        m_repairedAgainAt = m_acked;
+        return repair();
+    }
     if (m_repeatsCounted > m_repeatsExpected) return {};
     const auto now = m_options.now();
     m_timerStart = now;
@@ -259,12 +297,35 @@ Clock::duration PutSession::probeWait() const {
                                      kMinimumProbeWait);
 }
 
-Reaction PutSession::sendWindow() {
+void PutSession::measured(Clock::duration roundTrip) {
+    m_rtt.sample(roundTrip);
+    m_shortestRoundTrip = std::min(m_shortestRoundTrip.value_or(roundTrip), roundTrip);
+}
+
+// The wait between the two parts of a window: the receiver's answer to the first part, if it
+// has one, comes within the shortest round trip seen when it is not busy. (The smoothed one
+// also holds the times the receiver made a window wait while it answered, and a PC's late
+// wake-ups.)
+Clock::duration PutSession::restWait() const {
+    const auto shortest = m_shortestRoundTrip.value_or(Clock::duration::zero());
+    return shortest + std::max<Clock::duration>(shortest / 4, kMinimumRestMargin);
+}
+
+// Sends the next window from the block after the last one acknowledged: whole, or its first
+// `firstPart` blocks and the rest a round trip later (when a round trip is known to wait for).
+Reaction PutSession::sendWindow(std::size_t firstPart) {
     if (!readUpTo(m_windowSize))
         return fail(Failure::LocalRead, makeError(kNotDefined, "Local read error"));
     Reaction r;
     const auto now = m_options.now();
-    const std::size_t count = std::min(m_windowSize, m_unacked.size());
+    m_windowBlocks = std::min(m_windowSize, m_unacked.size());
+    std::size_t count = m_windowBlocks;
+    m_restAt.reset();
+    if (firstPart < count && m_rtt.smoothed()) {
+        count = firstPart;
+        m_restAt = now + restWait();
+        ++m_splitWindows;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const auto block = static_cast<uint16_t>(m_acked + 1 + i);  // wraps from 65535 to 0
         Block& b = m_unacked[i];
@@ -273,19 +334,41 @@ Reaction PutSession::sendWindow() {
         ++b.copies;
     }
     m_sent = m_acked + count;
+    m_highestSent = std::max(m_highestSent, m_sent);
     m_windowSentAt = now;
     m_windowMeasurable = !m_repairing;
     r.restartTimer = true;
     r = timerStarted(std::move(r));
-    // A tail-loss probe, when a window has more than one block in flight and the round trip is
-    // known; later than the time-out it would be no use.
-    if (count > 1) {
-        if (m_rtt.smoothed()) {
-            const auto wait = probeWait();
-            if (wait < m_rtt.timeout()) m_probeAt = now + wait;
-        }
-    }
+    if (!m_restAt) scheduleProbe(count);
     return r;
+}
+
+// The rest of a window sent in two parts: no answer to its first part came.
+Reaction PutSession::sendRest() {
+    m_restAt.reset();
+    Reaction r;
+    const auto now = m_options.now();
+    const uint64_t end = m_acked + m_windowBlocks;
+    for (uint64_t n = m_sent + 1; n <= end; ++n) {
+        Block& b = m_unacked[static_cast<std::size_t>(n - m_acked - 1)];
+        r.send.push_back({makeData(static_cast<uint16_t>(n), b.payload), peer()});  // wraps
+        b.sentAt = now;
+        ++b.copies;
+    }
+    m_sent = end;
+    m_highestSent = std::max(m_highestSent, m_sent);
+    r.restartTimer = true;
+    r = timerStarted(std::move(r));
+    scheduleProbe(m_windowBlocks);
+    return r;
+}
+
+// A tail-loss probe, when a window has more than one block in flight and the round trip is
+// known; later than the time-out it would be no use.
+void PutSession::scheduleProbe(std::size_t inFlight) {
+    if (inFlight <= 1 || !m_rtt.smoothed()) return;
+    const auto wait = probeWait();
+    if (wait < m_rtt.timeout()) m_probeAt = m_options.now() + wait;
 }
 
 // The last block in flight once more: the receiver either lacked it (and now acknowledges the
@@ -323,13 +406,16 @@ bool PutSession::readUpTo(std::size_t blocks) {
 
 std::optional<Clock::time_point> PutSession::deadline() const {
     if (m_state != SessionState::Running) return std::nullopt;
-    const auto at = timeoutAt();
-    return m_probeAt ? std::min(at, *m_probeAt) : at;
+    auto at = timeoutAt();
+    if (m_probeAt) at = std::min(at, *m_probeAt);
+    if (m_restAt) at = std::min(at, *m_restAt);
+    return at;
 }
 
 Reaction PutSession::onTimer() {
     if (m_state != SessionState::Running) return {};
     const auto now = m_options.now();
+    if (m_restAt && now >= *m_restAt && now < timeoutAt()) return sendRest();
     if (m_probeAt && now >= *m_probeAt && now < timeoutAt()) return probe();
     if (now >= timeoutAt()) return onTimeout();
     return {};
@@ -347,10 +433,15 @@ Reaction PutSession::onTimeout() {
     ++m_timeouts;
     m_rtt.backOff();
     // A window goes again from the hole, and the ACKs the blocks before it bring are counted
-    // as for a repair.
-    if (!m_requesting && m_windowSize > 1 && m_sent > m_acked) return resendFromHole();
+    // as for a repair. The receiver may hold all of it but its end (the last block and its
+    // probe lost): to a receiver that answers every block out of order, each of those would
+    // cost an answer, so (unless it showed that it answers a gap once) it gets the first block
+    // alone, which it answers with where it is, and the rest a round trip later if no answer
+    // came.
+    if (!m_requesting && m_windowSize > 1 && m_highestSent > m_acked)
+        return resendFromHole(m_answersGapOnce ? m_windowSize : 1);
     if (m_requesting) return sendRequest();
-    return sendWindow();
+    return sendWindow(m_windowSize);
 }
 
 Reaction PutSession::fallBack(std::optional<Datagram> tellServer) {
@@ -375,6 +466,7 @@ Reaction PutSession::fail(Failure why, std::optional<Bytes> tellServer) {
     m_request.clear();
     m_unacked.clear();
     m_probeAt.reset();
+    m_restAt.reset();
     if (tellServer && m_tid) return {{{std::move(*tellServer), *m_tid}}, {}, false};
     return {};
 }

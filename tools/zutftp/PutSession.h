@@ -110,6 +110,16 @@ struct Reaction {
 // repair: a repair waits at the receiver behind the blocks before it.
 // With one block, only a time-out resends.
 //
+// A receiver may answer every block out of order, and one slow to answer (a loader writing
+// flash) takes its time over each of those answers: every block sent past a hole, or sent
+// again while it holds it, costs it an answer. Once a repair showed such a receiver (several
+// ACKs of the hole's block), a repair whose own first block was lost again (more ACKs of the
+// hole than the blocks sent before it explain) goes again at once, once per hole, rather than
+// when its wait runs out. A time-out sends the first block alone, which such a receiver
+// answers with where it is (it may hold all but the window's end), and the rest of the window
+// a round trip later if no answer came, rather than the window it mostly holds, each block an
+// answer; only a receiver that showed that it answers a gap once gets the whole window at once.
+//
 // The first answer from the server's address fixes the transfer ID (the server's port); later
 // packets from any other source get ERROR 5 and are otherwise ignored. Block numbers wrap
 // from 65535 to 0.
@@ -120,9 +130,10 @@ public:
 
     Reaction start();
     Reaction onDatagram(const Endpoint& from, std::span<const uint8_t> bytes);
-    // When onTimer() is due next: a probe or the time-out; nothing once the session ended.
+    // When onTimer() is due next: a probe, the rest of a window sent in two parts or the
+    // time-out; nothing once the session ended.
     std::optional<Clock::time_point> deadline() const;
-    // Does what is due by now: a probe, or the time-out.
+    // Does what is due by now: a probe, the rest of a window sent in two parts, or the time-out.
     Reaction onTimer();
     // The time-out ran out: resend, or give up.
     Reaction onTimeout();
@@ -139,6 +150,8 @@ public:
     // counted (not answered) while such a repair was out.
     uint64_t repairs() const { return m_repairs; }
     uint64_t repeatsCounted() const { return m_repeatsTotal; }
+    // Windows sent in two parts (after a time-out, see above).
+    uint64_t splitWindows() const { return m_splitWindows; }
     // Time-outs in a row without progress.
     int retries() const { return m_retries; }
     const RttEstimator& roundTrip() const { return m_rtt; }
@@ -158,14 +171,18 @@ private:
     Reaction onAck(uint16_t block);
     Reaction onRepeatedAck();
     Reaction repair();
-    Reaction resendFromHole();
+    Reaction resendFromHole(std::size_t firstPart);
     Reaction countRepeat();
     Clock::duration probeWait() const;
     Reaction probe();
     bool acceptOack(const Options& granted);
     Reaction refuseOack(const Endpoint& from);
     Reaction beginTransfer(std::size_t blockSize, std::size_t windowSize);
-    Reaction sendWindow();
+    Reaction sendWindow(std::size_t firstPart);
+    Reaction sendRest();
+    void scheduleProbe(std::size_t inFlight);
+    Clock::duration restWait() const;
+    void measured(Clock::duration roundTrip);
     Reaction fallBack(std::optional<Datagram> tellServer);
     Reaction fail(Failure why, std::optional<Bytes> tellServer = std::nullopt);
     Reaction sendRequest();
@@ -205,16 +222,27 @@ private:
     std::size_t m_windowSize = 0;
     uint64_t m_acked = 0;          // blocks acknowledged (block numbers are this, mod 65536)
     std::deque<Block> m_unacked;   // blocks m_acked + 1 on, read but not acknowledged
-    uint64_t m_sent = 0;           // highest block sent
+    uint64_t m_sent = 0;           // the last block of the window in flight, as far as sent
+    uint64_t m_highestSent = 0;    // the highest block sent at all
     bool m_lastBlockRead = false;  // the short block that ends the file is in m_unacked
     bool m_repeatOwed = false;     // the last ACK named a block sent twice: one more may come
+    bool m_ackedOnce = true;       // the last block acknowledged went out once
     Clock::time_point m_windowSentAt{};
     bool m_windowMeasurable = true;  // the window in flight went out outside a repair
     bool m_repairing = false;        // the window was sent again from a hole, not yet answered
     uint64_t m_repeatsCounted = 0;   // ACKs of the block before the hole since the repair
     uint64_t m_repeatsExpected = 0;  // as many as the blocks sent past the hole can explain
+    uint64_t m_backlog = 0;          // blocks sent past the hole before the repair
+    std::optional<uint64_t> m_repairedAgainAt;  // the hole a repair went again for at once
+    // The receiver answered one hole several times: each block past a hole costs it an answer.
+    bool m_answersEveryGap = false;
+    // A repair showed a receiver that answers a gap once, whatever went past it.
+    bool m_answersGapOnce = false;
+    std::size_t m_windowBlocks = 0;             // the blocks of the window in flight, both parts
+    std::optional<Clock::time_point> m_restAt;  // when the rest of a window in two parts goes
 
     RttEstimator m_rtt;
+    std::optional<Clock::duration> m_shortestRoundTrip;
     Clock::time_point m_timerStart{};
     std::optional<Clock::time_point> m_probeAt;
     Clock::time_point m_lastProgress{};
@@ -225,6 +253,7 @@ private:
     uint64_t m_probes = 0;
     uint64_t m_repairs = 0;
     uint64_t m_repeatsTotal = 0;
+    uint64_t m_splitWindows = 0;
 };
 
 }  // namespace zu::tftp

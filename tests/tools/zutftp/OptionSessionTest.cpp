@@ -287,6 +287,15 @@ protected:
         clock.now += s.roundTrip().timeout();
         return s.onTimeout();
     }
+    // The time-out runs out, and then the wait for the rest of the window: the block after the
+    // last ACK goes alone (the receiver may hold the rest), the rest when no answer came.
+    std::vector<uint16_t> timeOutAndRest() {
+        std::vector<uint16_t> blocks = blocksOf(timeOut());
+        EXPECT_EQ(blocks.size(), 1u);
+        clock.now = s.deadline().value_or(clock.now);
+        for (const uint16_t b : blocksOf(s.onTimer())) blocks.push_back(b);
+        return blocks;
+    }
     SessionOptions options() {
         SessionOptions o = offering(8, 4, 83, 3);
         o.now = clock.source();
@@ -317,22 +326,37 @@ TEST_F(WindowTest, APartialAckResendsFromTheGap) {
 TEST_F(WindowTest, ARepeatedAckResendsTheWindowOnceAndThenWaitsForTheTimeOut) {
     EXPECT_EQ(ack(4), (std::vector<uint16_t>{5, 6, 7, 8}));
     EXPECT_EQ(ack(4), (std::vector<uint16_t>{5, 6, 7, 8}));  // the receiver saw a gap
-    for (int i = 0; i < 5; ++i) {
-        const Reaction r = s.onDatagram(kTid, makeAck(4));
-        EXPECT_TRUE(r.send.empty());
-        EXPECT_FALSE(r.restartTimer);
-    }
+    // As many repeats as blocks went past the hole before the repair (6 to 8), and one for a
+    // probe, are counted, not answered.
+    auto repeatsGoUnanswered = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const Reaction r = s.onDatagram(kTid, makeAck(4));
+            EXPECT_TRUE(r.send.empty());
+            EXPECT_FALSE(r.restartTimer);
+        }
+    };
+    repeatsGoUnanswered(4);
+    // One more comes from the repair's own blocks, from a receiver that answers every block
+    // past a hole: the repair's first block was lost again. The repair goes again at once, once;
+    // then only the time-out resends.
+    EXPECT_EQ(ack(4), (std::vector<uint16_t>{5, 6, 7, 8}));
+    repeatsGoUnanswered(5);
     const Reaction timeout = timeOut();
     EXPECT_TRUE(timeout.restartTimer);
-    EXPECT_EQ(blocksOf(timeout), (std::vector<uint16_t>{5, 6, 7, 8}));
+    // The block after the last ACK alone, and the rest of the window when no answer came.
+    EXPECT_EQ(blocksOf(timeout), (std::vector<uint16_t>{5}));
+    clock.now = s.deadline().value_or(clock.now);
+    const Reaction rest = s.onTimer();
+    EXPECT_TRUE(rest.restartTimer);
+    EXPECT_EQ(blocksOf(rest), (std::vector<uint16_t>{6, 7, 8}));
     // An ACK inside the resent window tells of a new hole: one repair from it. Block 6 went out
-    // three times, so one repeat of its ACK answers a copy and is no news; the later ones are
+    // four times, so one repeat of its ACK answers a copy and is no news; the later ones are
     // counted while the repair is out, not answered.
     EXPECT_EQ(ack(6), (std::vector<uint16_t>{7, 8, 9, 10}));
     EXPECT_TRUE(ack(6).empty());
     EXPECT_TRUE(ack(6).empty());
     EXPECT_TRUE(ack(6).empty());
-    EXPECT_EQ(s.repairs(), 2u);
+    EXPECT_EQ(s.repairs(), 3u);
     // The repair acknowledged: the rest of the file goes.
     EXPECT_EQ(ack(10), (std::vector<uint16_t>{11}));
 }
@@ -350,13 +374,13 @@ TEST_F(WindowTest, StaleAndUnsentBlockNumbersAreIgnored) {
 
 TEST_F(WindowTest, TimeOutsResendFromTheLastAckAndGiveUpOnlyWithoutProgress) {
     // Three resends are allowed; progress in between starts the count again.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(blocksOf(timeOut()), (std::vector<uint16_t>{1, 2, 3, 4}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(timeOutAndRest(), (std::vector<uint16_t>{1, 2, 3, 4}));
     EXPECT_EQ(ack(1), (std::vector<uint16_t>{2, 3, 4, 5}));
     const auto progress = clock.now;
     // The waits are short (the round trip was measured): resends go on until the silence is
     // as long as four fixed waits of 1 s.
     while (clock.now + s.roundTrip().timeout() - progress < 4s)
-        EXPECT_EQ(blocksOf(timeOut()), (std::vector<uint16_t>{2, 3, 4, 5}));
+        EXPECT_EQ(timeOutAndRest(), (std::vector<uint16_t>{2, 3, 4, 5}));
     EXPECT_GE(s.retries(), 3);
     EXPECT_TRUE(timeOut().send.empty());
     EXPECT_EQ(s.state(), SessionState::Failed);
@@ -408,6 +432,8 @@ TEST(OptionSession, ASlowServerThatMakesProgressIsNeverAbandoned) {
         const std::string content = bytesOf(std::size_t{40} * 512);
         std::istringstream src(content);
         SessionOptions o = c.options ? offering(512, 4, content.size(), 2) : SessionOptions{512, 2};
+        test::ManualClock clock;
+        o.now = clock.source();
         PutSession s(kServer, "f", src, o);
         s.start();
         Reaction r = c.options ? s.onDatagram(kTid, makeOack({{"windowsize", "4"}}))
@@ -416,7 +442,17 @@ TEST(OptionSession, ASlowServerThatMakesProgressIsNeverAbandoned) {
         while (s.state() == SessionState::Running) {
             const auto window = dataOf(r);
             ASSERT_FALSE(window.empty());
-            for (int i = 0; i < 2; ++i) ASSERT_EQ(dataOf(s.onTimeout()).size(), window.size());
+            for (int i = 0; i < 2; ++i) {
+                // A window goes again in two parts: the first block, then the rest when no
+                // answer came.
+                clock.now += s.roundTrip().timeout();
+                auto again = dataOf(s.onTimeout());
+                if (again.size() < window.size()) {
+                    clock.now = s.deadline().value_or(clock.now);
+                    for (const auto& p : dataOf(s.onTimer())) again.push_back(p);
+                }
+                ASSERT_EQ(again.size(), window.size());
+            }
             for (const auto& p : window) stored.append(p.payload.begin(), p.payload.end());
             r = s.onDatagram(kTid, makeAck(window.back().block));
         }

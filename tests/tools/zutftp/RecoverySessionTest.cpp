@@ -80,8 +80,10 @@ TEST(LossRecovery, ALossInsideAWindowCostsAboutOneRoundTrip) {
          3,
          0},
         // Lost again when sent again: the ACK that tells of it is counted with the others of the
-        // same block, so the repair goes again when its own wait (from the 30 ms floor) runs out.
-        {"a block lost twice", {.loseUp = dataBlock(20, 2)}, 60ms, 3, 1},
+        // same block, so the repair goes again when its own wait (from the 30 ms floor) runs out:
+        // the hole's block alone, the rest a round trip later (nothing tells yet that this
+        // receiver answers a gap once).
+        {"a block lost twice", {.loseUp = dataBlock(20, 2)}, 60ms + kRtt, 3, 1},
         // A doubled ACK is not news: nothing goes twice for it.
         {"every ACK doubled", {.doubleDown = true}, 0us, 1, 0},
         {"every ACK doubled and a block lost",
@@ -237,6 +239,8 @@ TEST(LossRecovery, EachHoleIsRepairedOnceWhateverTheReceiverAnswers) {
             EXPECT_EQ(r.dataCopies.size(), 71u);
             EXPECT_LE(r.mostCopies(), loss.copies);
             EXPECT_LE(r.dataSent(), 71 + loss.extraData);
+            // A window goes in two parts only after a time-out.
+            EXPECT_LE(r.splitWindows, r.timeouts);
         }
         // Random losses of 2 % of the DATA, the shape of the benchmark (300,000 bytes: 211 blocks).
         const std::string big = content(300000);
@@ -253,6 +257,90 @@ TEST(LossRecovery, EachHoleIsRepairedOnceWhateverTheReceiverAnswers) {
             EXPECT_LE(r.mostCopies(), 4);
             EXPECT_LE(r.dataSent(), 211 * 3 / 2);
         }
+    }
+}
+
+}  // namespace
+}  // namespace zu::test
+
+namespace zu::test {
+namespace {
+
+// A loader that answers every block out of order and takes 5 ms over each answer: each block
+// sent past a hole, or sent again while it holds it, costs it an answer. Once a hole shows such
+// a receiver (block 3: the 13 blocks after it in the first window each bring an ACK 2), a repair
+// whose own first block is lost again goes again at once, and a time-out sends the first block
+// alone. Each case bounds the receiver's answers (the file without loss takes 6: the OACK and
+// five windows), the DATA packets, the copies of any block and the time-outs.
+TEST(LossRecovery, AReceiverThatAnswersEveryBlockPastAHoleIsNotMadeToAnswerMore) {
+    struct Case {
+        const char* what;
+        Rule rule;
+        int answers;   // at most
+        int dataSent;  // at most, of the file's 71 blocks
+        int copies;    // of any block
+        uint64_t timeouts;
+    };
+    const Case cases[] = {
+        {"nothing lost", [](const Packet&, int) { return false; }, 6, 71, 1, 0},
+        // 13 answers for the blocks after the hole, then the repair's ACK.
+        {"one hole", dataBlock(3), 19, 85, 2, 0},
+        {"two holes", both(dataBlock(3), dataBlock(21)), 32, 99, 2, 0},
+        // The repair's first block lost again: more ACKs of block 39 than the blocks sent past it
+        // explain, so the repair goes again at once, not after its wait.
+        {"a repair's hole lost again", both(dataBlock(3), dataBlock(40, 2)), 43, 112, 3, 0},
+        {"a repair's hole lost again, the receiver not known yet", dataBlock(40, 2), 28, 96, 3, 0},
+        // The file's last block and its probe lost: the time-out sends the block after the last
+        // ACK alone (the receiver holds it and answers where it is), not the window again.
+        {"the last block and its probe", both(dataBlock(3), dataBlock(71, 2)), 20, 88, 3, 1},
+    };
+    emu::tftp::ServerSettings settings;
+    settings.ackEveryOutOfOrder = true;
+    settings.answerDelay = 5ms;
+    const std::string file = content(100000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SimulatedRun r = simulateUpload(file, withOptions(), settings, {.loseUp = c.rule});
+        EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+        EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
+        EXPECT_EQ(r.dataCopies.size(), 71u);
+        EXPECT_LE(r.answers, c.answers);
+        EXPECT_LE(r.dataSent(), c.dataSent);
+        EXPECT_LE(r.mostCopies(), c.copies);
+        EXPECT_EQ(r.timeouts, c.timeouts);
+    }
+}
+
+}  // namespace
+}  // namespace zu::test
+
+namespace zu::test {
+namespace {
+
+// After a time-out the window goes again in two parts (the first block alone) unless a repair
+// showed a receiver that answers a gap once: that one drops the blocks it holds already without
+// a word, so it gets the whole window at once.
+TEST(LossRecovery, AfterATimeOutAReceiverKnownToAnswerAGapOnceGetsTheWholeWindow) {
+    struct Case {
+        const char* what;
+        Rule rule;
+        uint64_t splitWindows;
+    };
+    const Case cases[] = {
+        // The file's last block and its probe lost: the time-out is the first word of loss.
+        {"nothing known yet", dataBlock(71, 2), 1},
+        // Block 3's repair came back with one ACK of block 2, though 13 blocks went past it.
+        {"a hole answered once before", both(dataBlock(3), dataBlock(71, 2)), 0},
+    };
+    const std::string file = content(100000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SimulatedRun r = simulateUpload(file, withOptions(), {}, {.loseUp = c.rule});
+        EXPECT_EQ(r.state, tftp::SessionState::Succeeded);
+        EXPECT_TRUE(r.stored == file) << "stored " << r.stored.size() << " bytes";
+        EXPECT_EQ(r.timeouts, 1u);
+        EXPECT_EQ(r.splitWindows, c.splitWindows);
+        EXPECT_LE(r.mostCopies(), 3);
     }
 }
 

@@ -14,6 +14,23 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+std::string describe(const Packet& p) {
+    switch (p.opcode) {
+        case Opcode::Data:
+            return "DATA " + std::to_string(p.block);
+        case Opcode::Ack:
+            return "ACK " + std::to_string(p.block);
+        case Opcode::Oack:
+            return "OACK";
+        case Opcode::Wrq:
+            return "WRQ";
+        case Opcode::Error:
+            return "ERROR " + std::to_string(p.errorCode);
+        default:
+            return "other";
+    }
+}
+
 const auto kServerAddress = asio::ip::make_address_v4("10.0.0.7");
 constexpr uint16_t kListenPort = 69;
 constexpr uint32_t kClientAddress = 0x0a000001;
@@ -66,11 +83,21 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
     uint16_t transferPort = 40000;
     std::map<std::pair<int, uint16_t>, int> copiesUp, copiesDown;  // by opcode and number
 
+    // One line per event: the simulated time in microseconds, who, what.
+    auto note = [&](const char* who, const Bytes& bytes, const char* what) {
+        if (!link.trace) return;
+        const auto p = parsePacket(bytes);
+        *link.trace << std::chrono::duration_cast<std::chrono::microseconds>(now - start).count()
+                    << ' ' << who << ' ' << (p ? describe(*p) : std::string("?")) << ' ' << what
+                    << '\n';
+    };
     auto lost = [&](const Bytes& bytes, bool up) {
         const auto p = parsePacket(bytes);
         if (!p) return false;
         auto& seen = (up ? copiesUp : copiesDown)[{static_cast<int>(p->opcode), p->block}];
-        return (up ? link.loseUp : link.loseDown)(*p, seen++);
+        const bool gone = (up ? link.loseUp : link.loseDown)(*p, seen++);
+        note(up ? "client sends" : "server sends", bytes, gone ? "(lost)" : "");
+        return gone;
     };
     auto fromClient = [&](const Reaction& r) {
         auto put = [&](const Datagram& d) {
@@ -87,6 +114,7 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
     auto fromServer = [&](const std::vector<emu::Outgoing>& out) {
         serverFreeAt = now + emu::busyAfter(out, settings);
         for (const auto& o : out) {
+            if (o.via != emu::Via::Listen) ++run.answers;
             if (o.via == emu::Via::NewTransfer) ++transferPort;
             const uint16_t port = o.via == emu::Via::Listen ? kListenPort : transferPort;
             if (lost(o.datagram, false)) continue;
@@ -113,6 +141,7 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
                 wire.push(d);
                 continue;
             }
+            note(d.toServer ? "server reads" : "client reads", d.bytes, "");
             if (d.toServer) {
                 const emu::Endpoint from{kClientAddress, d.clientPort};
                 fromServer(d.serverPort == kListenPort
@@ -126,6 +155,10 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
                         std::chrono::duration_cast<std::chrono::microseconds>(now - start);
             }
         } else if (running && session.deadline() && *session.deadline() <= now) {
+            if (link.trace)
+                *link.trace
+                    << std::chrono::duration_cast<std::chrono::microseconds>(now - start).count()
+                    << " client timer\n";
             fromClient(session.onTimer());
             if (session.state() != SessionState::Running)
                 run.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start);
@@ -139,6 +172,7 @@ SimulatedRun simulateUpload(const std::string& file, SessionOptions options,
     run.resends = session.resends();
     run.repairs = session.repairs();
     run.repeatsCounted = session.repeatsCounted();
+    run.splitWindows = session.splitWindows();
     return run;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "emulator/TftpWriteServer.h"
@@ -27,6 +28,9 @@ struct LinkScript {
         return false;
     };
     bool doubleDown = false;  // every datagram towards the client arrives twice
+    // When set, each datagram sent and delivered, with the simulated time: where a run's time
+    // went, for a case that takes longer than it should.
+    std::ostream* trace = nullptr;
 };
 
 struct SimulatedRun {
@@ -35,7 +39,9 @@ struct SimulatedRun {
     std::chrono::microseconds elapsed{0};  // from the request to the session's end
     uint64_t timeouts = 0, probes = 0, resends = 0;
     std::map<uint16_t, int> dataCopies;  // DATA packets the client sent, per block number
-    uint64_t repairs = 0, repeatsCounted = 0;
+    uint64_t repairs = 0, repeatsCounted = 0, splitWindows = 0;
+    // ACKs and OACKs the server sent: what a receiver slow to answer spends its time on.
+    int answers = 0;
     int mostCopies() const;
     int dataSent() const;  // DATA packets the client sent in all
 };
