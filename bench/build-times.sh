@@ -25,6 +25,7 @@ for a in "$@"; do
 done
 [ ${#cases[@]} -gt 0 ] || cases=(clone rerun)
 commit=$(git -C "$repo" rev-parse --short HEAD)
+qt_archives=${ZU_QT_WIN_ARCHIVE_DIR:-$(cd "$repo/.." && pwd)/shared/windows}
 work=$(mktemp -d /tmp/zu-build-times.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 results=$work/results
@@ -37,7 +38,8 @@ run_case() {
   shift 2
   local log=$work/$name.log start=$SECONDS
   echo "== $name: ./test in $dir (log $log)"
-  if ! (cd "$dir" && env "$@" ./test >"$log" 2>&1); then
+  # Qt for Windows comes as an archive beside this repository, not beside a clone in /tmp.
+  if ! (cd "$dir" && env ZU_QT_WIN_ARCHIVE_DIR="$qt_archives" "$@" ./test >"$log" 2>&1); then
     tail -n 40 "$log"
     echo "== $name: ./test failed" >&2
     exit 1
