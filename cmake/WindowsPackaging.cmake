@@ -7,8 +7,9 @@
 
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
-install(TARGETS zucomm RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/zucomm/zucomm.h DESTINATION include)
+# The programs' zucomm.dll; its header and import libraries are in the developer kit
+# (cmake/WindowsKit.cmake).
+install(TARGETS zucomm RUNTIME DESTINATION bin)
 foreach(program ZuProgramas zuemu zuemu-gui zuconf)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
@@ -54,7 +55,12 @@ endif()
 # the project's own targets): their debug sections are most of their size.
 set(zu_stripped ${CMAKE_BINARY_DIR}/stripped)
 set(zu_stripped_dlls)
+# zu_strip_dll(<dll> <destination> [component]): the DLL stripped, installed there.
 function(zu_strip_dll source destination)
+  set(component)
+  if(ARGC GREATER 2)
+    set(component COMPONENT ${ARGV2})
+  endif()
   get_filename_component(name ${source} NAME)
   set(stripped ${zu_stripped}/${destination}/${name})
   add_custom_command(OUTPUT ${stripped}
@@ -62,7 +68,7 @@ function(zu_strip_dll source destination)
     COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} ${source}
     DEPENDS ${source} VERBATIM)
   set(zu_stripped_dlls ${zu_stripped_dlls} ${stripped} PARENT_SCOPE)
-  install(FILES ${stripped} DESTINATION ${destination})
+  install(FILES ${stripped} DESTINATION ${destination} ${component})
 endfunction()
 foreach(dll IN LISTS zu_runtime_dlls)
   zu_strip_dll(${dll} bin)
@@ -75,6 +81,7 @@ if(TARGET Qt6::Widgets)
   get_target_property(dll Qt6::QWindowsIntegrationPlugin LOCATION)
   zu_strip_dll(${dll} bin/platforms)
 endif()
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsKit.cmake)
 add_custom_target(zu_windows_stripped_dlls ALL DEPENDS ${zu_stripped_dlls})
 
 # The technician's documents: the whole user guide with its pictures, its Windows section as a
@@ -106,7 +113,15 @@ else()
   set(CPACK_PACKAGE_FILE_NAME "ZuProgramas-${PROJECT_VERSION}-win64-ipupgrade-${ZU_IPUPGRADE}-setup")
   set(ZU_SETUP_NOTE " (firmware upgrade address ${ZU_IPUPGRADE})")
 endif()
-set(CPACK_MONOLITHIC_INSTALL ON)
+# Two parts: the tool (always installed) and the developer kit (cmake/WindowsKit.cmake), which
+# the components page offers unticked: a default or silent install leaves it out.
+set(CPACK_COMPONENTS_ALL runtime kit)
+set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "ZuProgramas")
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "The service tool, the emulated terminal, zuconf and the guides.")
+set(CPACK_COMPONENT_RUNTIME_REQUIRED ON)
+set(CPACK_COMPONENT_KIT_DISPLAY_NAME "Kit de desenvolvimento")
+set(CPACK_COMPONENT_KIT_DESCRIPTION "For programs that call zucomm.dll: header, .def, import libraries, 32- and 64-bit DLLs, bindings, examples and guide (in the sdk folder).")
+set(CPACK_COMPONENT_KIT_DISABLED ON)
 set(CPACK_STRIP_FILES ON)
 # Start-menu entries: the tool and the emulated terminal's window.
 set(CPACK_PACKAGE_EXECUTABLES ZuProgramas "ZuProgramas")

@@ -93,7 +93,8 @@ static int run(void) {
     uint8_t key = 0;
     unsigned record = 0;
     static const uint8_t serialBytes[3] = {'a', 0, 'b'};
-    static const uint8_t shortRecord[3] = {1, 2, 3}; /* no record's size: the terminal keeps its own */
+    /* Too short for a record: the terminal takes it as no record and keeps its own. */
+    static const uint8_t shortRecord[3] = {1, 2, 3};
 
     if (ConfigZu(0, 0) == 0) return fail("the link did not open");
     if (ZuNterm() != 4) return fail("ZuNterm is not ZUCOMM_SLOTS (4)");
