@@ -8,10 +8,12 @@
 #                           when the build links them (a build with Qt)
 #   sdk\x86\                the same for 32-bit Windows, from the 32-bit tree
 #                           (ZU_WINDOWS_X86_BUILD: tools/windows/build.sh with ZU_WINDOWS_ARCH=i686)
-#   sdk\...                 the repository's sdk/ folder as it is (bindings and examples), and
-#                           each page of ZU_KIT_GUIDES as HTML (docs/sdk.md: the guide)
-# A new file in sdk/ joins the kit by itself (at the next configure); a new guide page is one
-# more entry in ZU_KIT_GUIDES.
+#   sdk\<language>\        each folder of the repository's sdk/ as it is: a binding and its
+#                           example (the files at the top of sdk/ are the Linux build's: CMake,
+#                           pkg-config and check scripts, not the kit's; so is a CMakeLists.txt)
+#   sdk\sdk.html            each page of ZU_KIT_GUIDES as HTML (docs/sdk.md: the guide)
+# A new folder or file in sdk/ joins the kit by itself (at the next configure); a new guide page
+# is one more entry in ZU_KIT_GUIDES.
 
 set(ZU_WINDOWS_X86_BUILD "" CACHE PATH
   "The 32-bit build tree (tools/windows/build.sh with ZU_WINDOWS_ARCH=i686) whose zucomm.dll and import libraries the kit takes; empty: a kit without them")
@@ -40,12 +42,15 @@ if(ZU_WINDOWS_X86_BUILD)
     DESTINATION sdk/x86 COMPONENT kit)
 endif()
 
-# The bindings and examples, as the repository keeps them.
-if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/sdk)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/sdk/ DESTINATION sdk COMPONENT kit)
-  # A file added there reconfigures the tree, so that the kit takes it.
-  file(GLOB_RECURSE zu_kit_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sdk/*)
-endif()
+# The bindings and examples, as the repository keeps them. A file added there reconfigures the
+# tree, so that the kit takes it.
+file(GLOB zu_kit_folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sdk/*)
+file(GLOB_RECURSE zu_kit_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sdk/*)
+foreach(folder IN LISTS zu_kit_folders)
+  if(IS_DIRECTORY ${folder})
+    install(DIRECTORY ${folder} DESTINATION sdk COMPONENT kit PATTERN CMakeLists.txt EXCLUDE)
+  endif()
+endforeach()
 
 # The guide pages, rendered as the user guide is (packaging/make-guide.py, cmark).
 find_program(ZU_CMARK cmark)

@@ -80,9 +80,14 @@ kit=$build/_CPack_Packages/win64/NSIS/$name/kit
 x86_build=$(sed -n 's/^ZU_WINDOWS_X86_BUILD:PATH=//p' "$build/CMakeCache.txt")
 kit_files=(sdk/include/zucomm.h sdk/zucomm.def sdk/x64/zucomm.dll sdk/x64/zucomm.lib sdk/x64/libzucomm.dll.a)
 [ -z "$x86_build" ] || kit_files+=(sdk/x86/zucomm.dll sdk/x86/zucomm.lib sdk/x86/libzucomm.dll.a)
-# The repository's sdk/ folder goes in whole, and the guide as HTML.
+# Each folder of the repository's sdk/ (a binding and its example) goes in whole, but for a
+# CMakeLists.txt; the guide as HTML.
 if [ -d "$root/sdk" ]; then
-  while IFS= read -r f; do kit_files+=("sdk/$f"); done < <(cd "$root/sdk" && find . -type f -printf '%P\n')
+  while IFS= read -r f; do kit_files+=("sdk/$f"); done < <(cd "$root/sdk" &&
+    find . -mindepth 2 -type f ! -name CMakeLists.txt -printf '%P\n')
+  while IFS= read -r f; do
+    [ ! -e "$kit/sdk/$f" ] || fail "the developer kit carries the Linux build's $f"
+  done < <(cd "$root/sdk" && find . -mindepth 1 -maxdepth 1 -type f -printf '%P\n')
 fi
 [ ! -f "$root/docs/sdk.md" ] || kit_files+=(sdk/sdk.html)
 for f in "${kit_files[@]}"; do
