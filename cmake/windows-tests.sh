@@ -3,8 +3,9 @@
 # zuemu.exe and their tests) with MinGW-w64 and runs the tests under Wine, in a fresh Wine
 # prefix inside the build folder. It also builds the 32-bit zucomm.dll and its import libraries
 # (a small tree of their own, build-win-x86) and checks them, and runs its tests under 32-bit
-# Wine where this machine runs 32-bit programs at all. With Qt for Windows (a prefix made by tools/windows/build-qt.sh,
-# or unpacked here from the archive of it beside the repository, ../shared/windows/) it also
+# Wine where this machine runs 32-bit programs at all. With Qt for Windows (a prefix made by
+# tools/windows/build-qt.sh, or unpacked here from the archive of it beside the repository,
+# ../shared/windows/) it also
 # builds the Qt programs and their tests, runs those on an Xvfb display of its own, and makes,
 # installs, starts and uninstalls the NSIS setup program, and uses the installed tool as a
 # standard user would. Needs no input.
