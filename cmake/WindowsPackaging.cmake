@@ -143,7 +143,8 @@ set(CPACK_NSIS_MUI_UNIICON ${ZU_RESOURCE_DIR}/zuprogramas.ico)
 set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 
 # The NSIS code of our own (packaging/windows/installer.nsh.in): version information,
-# the running-program check before installing or removing anything, the firewall rules.
+# the running-program check before installing or removing anything (its own first section, and
+# the start of the uninstall), the firewall rules.
 # Rules: name (as a technician sees it in the firewall's list), program in bin, protocol,
 # what it lets in.
 set(zu_firewall_rules
@@ -172,9 +173,12 @@ foreach(rule IN LISTS zu_firewall_rules)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh.in
   ${CMAKE_BINARY_DIR}/installer/zuprogramas.nsh @ONLY)
-set(CPACK_NSIS_DEFINES "Target amd64-unicode
+# The 64-bit target and our NSIS code go in right after the compressor: the script's place for
+# definitions of the project's own (CPACK_NSIS_DEFINES) is CPack's own once the setup program
+# has components, and it replaces whatever is set there.
+set(CPACK_NSIS_COMPRESSOR "lzma
+  Target amd64-unicode
   !include \"${CMAKE_BINARY_DIR}/installer/zuprogramas.nsh\"")
-set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro ZU_CLOSE_PROGRAMS")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro ZU_FIREWALL_RULES_ADD")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro ZU_CLOSE_PROGRAMS
   !insertmacro ZU_FIREWALL_RULES_REMOVE")

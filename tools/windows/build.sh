@@ -14,9 +14,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/cmake/packages.sh"
 # The cross compilers and what the programs build on; the icons (rsvg-convert, icotool) and
 # the technician's HTML guide (cmark) of the setup program; nsis makes it (cpack -G NSIS).
-# llvm-dlltool (llvm) makes zucomm.lib, the import library for Microsoft-style linkers.
+# llvm-dlltool and llvm-readobj (llvm) make and read zucomm.lib, the import library for
+# Microsoft-style linkers; clang and lld-link (lld) build a test program against it.
 ZU_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest libz-mingw-w64-dev libasio-dev
-  cmake ninja-build librsvg2-bin icoutils cmark nsis llvm)
+  cmake ninja-build librsvg2-bin icoutils cmark nsis llvm lld clang)
 build=${1:-build-win}
 shift || true  # the rest goes to CMake, e.g. -DZU_IPUPGRADE=127.0.0.1
 case $build in /*) ;; *) build=$root/$build ;; esac

@@ -42,7 +42,13 @@ trap 'rm -f "$expanded"' EXIT
 section() { awk -v want="Section \"$1\"" 'index($0, want) == 1 {inside = 1; next} /^SectionEnd/ {inside = 0} inside' "$expanded"; }
 install_section=$(section "-Core installation")
 uninstall_section=$(section "Uninstall")
-[ -n "$install_section" ] && [ -n "$uninstall_section" ] || fail "no install or uninstall section in $nsi"
+# The running-program check: a section of its own, the first, so that it runs before any
+# section copies files.
+check_section=$(section "-Running programs closed")
+[ -n "$install_section" ] && [ -n "$uninstall_section" ] && [ -n "$check_section" ] ||
+  fail "no install, uninstall or running-program check section in $nsi"
+first=$(grep -m 1 '^Section ' "$expanded")
+[ "$first" = 'Section "-Running programs closed"' ] || fail "the first section is '$first', not the running-program check"
 netsh='nsExec::ExecToLog '"'"'"$SYSDIR\netsh.exe" advfirewall firewall'
 rules=(
   "ZuProgramas - terminais (TCP)|ZuProgramas.exe|TCP"
@@ -62,7 +68,7 @@ done
 [ "$(grep -c 'Firewall rule NOT added' <<<"$install_section")" -ge ${#rules[@]} ] ||
   fail "a failed firewall rule is not reported in the install's details"
 for s in install uninstall; do
-  body=install_section; [ $s = uninstall ] && body=uninstall_section
+  body=check_section; [ $s = uninstall ] && body=uninstall_section
   for mutex in 'Global\ZuProgramas-running' 'Global\ZuProgramas-zuemu-gui-running'; do
     grep -qF "OpenMutexW(i 0x00100000, i 0, w \"$mutex\")" <<<"${!body}" ||
       fail "the $s does not check for the running program ($mutex)"
