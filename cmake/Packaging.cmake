@@ -1,11 +1,14 @@
 # Install rules for every program of the tool, and the Debian packages:
 #   cmake --build build && (cd build && cpack -G DEB)
-# makes two packages:
+# makes three packages:
 #   zuprogramas_<version>_<arch>.deb    the programs, libzucomm.so.1, manual pages, desktop
 #                                       entries, the user guide; its postinst lets
 #                                       ZuProgramas open port 1001
 #   libzucomm-dev_<version>_<arch>.deb  zucomm.h and the libzucomm.so link, for building
-#                                       against the link library
+#                                       against the link library, with its pkg-config and
+#                                       CMake package files and the developers' kit
+#                                       (cmake/SdkInstall.cmake)
+#   python3-zucomm_<version>_all.deb    the link library's Python module
 # Included at the end of the root CMakeLists.txt, after every target exists. Install rules
 # that name no component belong to the runtime package (CMAKE_INSTALL_DEFAULT_COMPONENT_NAME).
 
@@ -40,11 +43,13 @@ if(NOT ZU_USER_GUIDE_MADE)
 endif()
 zu_install_user_guide_images(${CMAKE_INSTALL_DATADIR}/doc/zuprogramas COMPONENT runtime)
 
-install(TARGETS zucomm
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(TARGETS zucomm EXPORT zucommTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/zucomm/zucomm.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 list(APPEND ZU_DOC_FOLDERS ${CMAKE_INSTALL_DATADIR}/doc/libzucomm-dev)
+include(${PROJECT_SOURCE_DIR}/cmake/SdkInstall.cmake)
 
 # Installed programs carry no RPATH (CMake drops the build tree's on install): libzucomm is
 # in the system's library folder, and ZuProgramas finds zutftp next to itself in bin.
@@ -105,6 +110,8 @@ if(ZU_GZIP AND UNIX)
   foreach(folder IN LISTS ZU_DOC_FOLDERS)
     if(folder MATCHES "libzucomm-dev$")
       set(component dev)
+    elseif(folder MATCHES "python3-zucomm$")
+      set(component python)
     else()
       set(component runtime)
     endif()
@@ -122,7 +129,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime dev)
+set(CPACK_COMPONENTS_ALL runtime dev python)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libzucomm comes with the package: dpkg-shlibdeps looks for it in the build tree.
@@ -160,6 +167,21 @@ set(CPACK_DEBIAN_DEV_DESCRIPTION
   "terminal link library of ZuProgramas - development files
 The C header zucomm.h and the libzucomm.so link, for building programs
 against libzucomm, the terminal link library that network microterminals
-connect to over TCP. The library itself comes with the zuprogramas package.")
+connect to over TCP: with pkg-config (zucomm.pc) or CMake
+(find_package(zucomm), target zucomm::zucomm). Also a header-only C++
+wrapper (zucomm.hpp), a C# file and a Pascal unit in /usr/share/zucomm, the
+guide for application developers and an example in each language. The
+library itself comes with the zuprogramas package.")
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "zuprogramas (= ${PROJECT_VERSION})")
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zucomm)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+  "terminal link library of ZuProgramas - Python module
+The module zucomm calls libzucomm, the terminal link library that network
+microterminals connect to over TCP, through ctypes: the link opened with a
+with block, texts as bytes. The library itself comes with the zuprogramas
+package; /usr/share/doc/libzucomm-dev/sdk.html (libzucomm-dev) is the guide.")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, zuprogramas (>= ${PROJECT_VERSION})")
 include(CPack)

@@ -6,6 +6,7 @@ ZU_PACKAGES=(build-essential cmake ninja-build qt6-base-dev libasio-dev libgtest
   fonts-wine clang libclang-rt-14-dev clang-format clang-tidy zlib1g-dev
   file libcap2-bin iproute2 lintian xdotool  # the Debian package: cpack, and its check
   ccache mold python3  # the compiler cache, the fast linker, clang-tidy's result cache
+  mono-mcs fp-compiler pkgconf  # the developers' kit: the C# and Pascal examples, pkg-config
   cmark)  # the user guide as HTML in the packages (packaging/make-guide.py, also python3)
 
 zu_install_packages() {

@@ -9,6 +9,9 @@ so a clone in another folder makes the same keys) names a marker in the result c
 exists only for a unit that was analysed without findings. Units with findings, and units without
 dependency records, are analysed every time.
 
+A compiled file of the source tree outside FOLDER_REGEX is an error: every file the build
+compiles is checked.
+
 Usage: tidy-cached.py BUILD_DIR SOURCE_ROOT FOLDER_REGEX LOG
   ZU_TIDY_CACHE   the result cache (default ~/.cache/zu-tidy); markers unused for 30 days go
 Exit: 0 no findings, 1 findings or a failed analysis, 2 bad use.
@@ -96,8 +99,15 @@ def main():
 
     ours = re.compile(r"^" + re.escape(root) + r"/(" + folders + r")/")
     with open(os.path.join(build, "compile_commands.json")) as f:
-        entries = [e for e in json.load(f)
-                   if ours.match(e["file"]) and not e["file"].startswith(build + "/")]
+        compiled = [e for e in json.load(f)
+                    if e["file"].startswith(root + "/") and not e["file"].startswith(build + "/")
+                    and "_autogen/" not in e["file"]]
+    entries = [e for e in compiled if ours.match(e["file"])]
+    unchecked = sorted({e["file"] for e in compiled} - {e["file"] for e in entries})
+    if unchecked:
+        print("clang-tidy: compiled but in no folder of cmake/layers.txt, so never checked:\n  "
+              + "\n  ".join(os.path.relpath(f, root) for f in unchecked), file=sys.stderr)
+        return 1
     deps = ninja_deps(build)
     keys = KeyMaker(build, root, common)
     todo, cached = [], 0

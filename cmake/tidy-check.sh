@@ -17,8 +17,16 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT
   -DZU_BUILD_GUI=ON -DZU_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
-# Our sources: the folders of the tree, never a build folder inside it.
-folders='app|bench|config|console|core|emulator|firmware|fuzz|link|protocol|tests|tools|ui|zucomm|zuconf'
+# Our sources: the top folders that cmake/layers.txt names (the one list of the tree's folders),
+# never a build folder inside them. .clang-tidy's header filter must name the same folders.
+folders=$(sed -e 's/#.*//' cmake/layers.txt | sed -n 's|^\([^[:space:]/:]*\)[^[:space:]:]*:.*|\1|p' |
+  sort -u | paste -sd'|')
+filter=$(sed -n "s|^HeaderFilterRegex: '/(\([^)]*\)).*|\1|p" .clang-tidy)
+if [ "$filter" != "$folders" ]; then
+  echo "clang-tidy: .clang-tidy's HeaderFilterRegex names ($filter)," >&2
+  echo "  cmake/layers.txt's folders are ($folders): make them agree" >&2
+  exit 1
+fi
 # Units whose clean result is known from an earlier run (here or in another clone) are not
 # analysed again: cmake/tidy-cached.py keys each by its command, the content of everything it
 # includes, .clang-tidy and the clang-tidy version.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "protocol/StartingRecord.h"
+
 namespace zu::emu::record {
 
 namespace {
@@ -31,24 +33,10 @@ bool validSize(size_t size) {
 }
 
 std::string makeDefault(const TerminalOptions& options) {
-    std::string r(size_t{field::kFullSize}, '\0');
+    std::string r = proto::record::startingRecord();
     const auto number = static_cast<uint8_t>(options.number);
     put(r, field::kTipoTeclado, static_cast<uint8_t>(options.keyboard));
     put(r, field::kTipoDisplay, static_cast<uint8_t>(options.display));
-    put(r, field::kLeitor, 0);      // on
-    put(r, field::kTipoRede, 0);    // wifi
-    put(r, field::kTipoCursor, 1);  // fixed
-    put(r, field::kCodBackspace, field::kCodBackspaceFirst);
-    put(r, field::kCodDel, field::kCodDelFirst);
-    const proto::RecordField keys[] = {field::kTeclaFn, field::kTeclaF1, field::kTeclaF2,
-                                       field::kTeclaF3, field::kTeclaF4};
-    for (int i = 0; i < 5; ++i) put(r, keys[i], static_cast<uint8_t>(128 + i));
-    put(r, field::kCaixa, 1);           // upper case
-    put(r, field::kVelSerial1, 3);      // 9600
-    put(r, field::kVelSerial2, 3);      // 9600
-    put(r, field::kStatusAck, 0);       // off
-    put(r, field::kCriptografia, 0);    // none (no key is configured)
-    put(r, field::kModeloTerminal, 0);  // VT-100
     put(r, field::kPorta, static_cast<uint8_t>(options.port & 0xFF), 0);
     put(r, field::kPorta, static_cast<uint8_t>(options.port >> 8), 1);
     const std::array<uint8_t, 6> mac{0x02, 0x5A, 0x55, 0x00, 0x00, number};
@@ -56,21 +44,15 @@ std::string makeDefault(const TerminalOptions& options) {
     const std::array<uint8_t, 4> terminalIp{192, 168, 1, number};
     std::array<uint8_t, 4> serverIp{192, 168, 1, 1};
     parseIPv4(options.host, serverIp);
-    const std::array<uint8_t, 4> mask{255, 255, 255, 0};
     const std::array<uint8_t, 4> gateway{192, 168, 1, 254};
     for (int i = 0; i < 4; ++i) {
         put(r, field::kIPTerminal, terminalIp[i], i);
         put(r, field::kIPServidor, serverIp[i], i);
-        put(r, field::kMascara, mask[i], i);
         put(r, field::kGateway, gateway[i], i);
     }
     const std::string ssid = "ZUEMU";
     for (size_t i = 0; i < ssid.size(); ++i)
         put(r, field::kSSID, static_cast<uint8_t>(ssid[i]), static_cast<int>(i));
-    put(r, field::kContraste, 8);
-    put(r, field::kSleepMode, 0);     // off
-    put(r, field::kFeixe, 0);         // pulsed
-    put(r, field::kLeitorPadrao, 0);  // current
     return r;
 }
 

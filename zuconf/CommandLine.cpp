@@ -46,7 +46,8 @@ const std::map<std::string, VerbRule>& verbs() {
 }  // namespace
 
 std::string usageText() {
-    return "Uso: zuconf list | get -t LISTA|--all [-o ARQUIVO|PASTA] | show ARQUIVO | diff A B | "
+    return "Uso: zuconf list | get -t LISTA|--all [-o ARQUIVO|PASTA] | show ARQUIVO | "
+           "show --template [ARQUIVO] [-o MODELO] | diff A B | "
            "put -t N ARQUIVO | apply ARQUIVO -t LISTA | restore PASTA (zuconf --help mostra tudo)";
 }
 
@@ -57,6 +58,8 @@ std::string helpText() {
            "  zuconf get -t N [-o ARQUIVO] [--no-secrets]\n"
            "  zuconf get -t LISTA | --all [-o PASTA]     (um arquivo por terminal na pasta)\n"
            "  zuconf show ARQUIVO [--show-secrets]\n"
+           "  zuconf show --template [ARQUIVO] [-o MODELO]   (um modelo do arquivo, ou sem\n"
+           "               ARQUIVO um registro inicial para preencher, sem terminal)\n"
            "  zuconf diff A B [--show-secrets]          (A e B: ARQUIVO ou -t N)\n"
            "  zuconf diff ARQUIVO -t LISTA [--show-secrets]   (o arquivo contra cada terminal)\n"
            "  zuconf put -t N ARQUIVO [--keep-identity | --copy-identity] [--force] [--dry-run]\n"
@@ -73,6 +76,7 @@ std::string helpText() {
            "  --all              get: todos os terminais conectados em --wait segundos\n"
            "  --no-secrets       get: um modelo, sem a senha do administrador e as chaves da\n"
            "                     rede sem fio; cada terminal gravado com ele mantém as suas\n"
+           "  --template         show: grava o modelo em -o MODELO ou o escreve na saída\n"
            "  -o ARQUIVO|PASTA   arquivo gravado por get (padrão: terminal-N.zuconf); com uma\n"
            "                     lista ou --all, a pasta (padrão: a atual)\n"
            "  --keep-identity    mantém o IP do terminal, o MAC, o teclado, o display e os\n"
@@ -141,7 +145,9 @@ std::optional<UsageError> placeSources(const VerbRule& r, const std::string& ver
     const bool againstMany = r.verb == Command::Verb::Diff && !cmd.terminals.empty();
     if (againstMany && (sources.size() != 1 || sources[0].terminal >= 0))
         return usage("diff com uma lista de terminais compara um arquivo com cada um");
-    if (sources.size() != r.positional && !againstMany)
+    // show --template: the file is optional (without it, the starting record).
+    const bool optionalFile = cmd.makeTemplate && sources.size() < r.positional;
+    if (sources.size() != r.positional && !againstMany && !optionalFile)
         return usage(r.positional == 0 ? "argumento a mais"
                                        : "número de arquivos errado para " + verbName);
     if (cmd.allTerminals && !cmd.terminals.empty()) return usage("-t e --all juntos");
@@ -153,9 +159,12 @@ std::optional<UsageError> placeSources(const VerbRule& r, const std::string& ver
     } else if (r.verb == Command::Verb::Diff) {
         cmd.a = sources[0];
         cmd.b = sources[1];
-    } else if (r.positional == 1) {
+    } else if (r.positional == 1 && !sources.empty()) {
         cmd.file = sources[0].file;
     }
+    if (r.verb == Command::Verb::Show && output && !cmd.makeTemplate)
+        return usage("-o com show só junto de --template");
+    if (cmd.makeTemplate && cmd.showSecrets) return usage("um modelo não tem segredos a mostrar");
     if (r.verb == Command::Verb::Get) {
         cmd.toFolder = cmd.allTerminals || cmd.terminals.size() > 1;
         if (!output)
@@ -209,6 +218,8 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
             cmd.allTerminals = true;
         } else if (a == "--no-secrets" && r.verb == Command::Verb::Get) {
             cmd.noSecrets = true;
+        } else if (a == "--template" && r.verb == Command::Verb::Show) {
+            cmd.makeTemplate = true;
         } else if (a == "--expect" &&
                    (r.verb == Command::Verb::List || r.verb == Command::Verb::Get)) {
             if (!hasValue) return usage("falta o valor de --expect");
@@ -234,9 +245,9 @@ std::variant<Command, UsageError, HelpRequest> parseCommandLine(
             const auto s = number(args[++i], 0, 3600);
             if (!s) return usage("tempo inválido \"" + args[i] + "\" (segundos de 0 a 3600)");
             (a == "--wait" ? cmd.wait : cmd.reconnect) = std::chrono::seconds(*s);
-        } else if (a == "-o" && r.verb == Command::Verb::Get) {
+        } else if (a == "-o" && (r.verb == Command::Verb::Get || r.verb == Command::Verb::Show)) {
             if (!hasValue) return usage("falta o arquivo de -o");
-            cmd.file = args[++i];
+            (r.verb == Command::Verb::Get ? cmd.file : cmd.output) = args[++i];
             output = true;
         } else if (a == "-t" && (r.terminals || r.verb == Command::Verb::Diff)) {
             if (!hasValue) return usage("falta o número do terminal");

@@ -21,7 +21,8 @@ struct Command {
     std::vector<int> terminals;  // get, apply, diff FILE -t: the list, ascending, each once
     bool allTerminals = false;   // get --all: every terminal connected within --wait
     bool toFolder = false;       // get of a list or --all: file is the folder, one file each
-    std::string file;            // get -o (file or folder), show, put, apply, restore (folder)
+    std::string file;            // get -o (file or folder), show, put, apply, restore (folder);
+                                 // show --template: empty for the starting record
     Source a, b;                 // diff; against a list: a only
     bool keepIdentity = false;   // each target keeps its own identity fields
     bool copyIdentity = false;   // the file's identity fields are written as they are
@@ -31,7 +32,9 @@ struct Command {
     FileSide prefer = FileSide::None;            // None: a disagreement refuses the file
     bool dryRun = false;
     bool showSecrets = false;
-    bool noSecrets = false;  // get: a template, without the password and the wireless keys
+    bool noSecrets = false;     // get: a template, without the password and the wireless keys
+    bool makeTemplate = false;  // show --template: the file (or the starting record) as one
+    std::string output;         // show --template -o: the template's file; empty: printed
     int expect = 0;  // list, get --all: done as soon as this many are connected; 0: at --wait
     // list: the slots only (Text), or each terminal's record as a table (report), CSV or JSON
     enum class Format { Text, Table, Csv, Json } format = Format::Text;

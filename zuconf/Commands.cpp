@@ -11,6 +11,7 @@
 
 #include "core/UserError.h"
 #include "link/Link.h"
+#include "protocol/StartingRecord.h"
 #include "zuconf/FileFormat.h"
 #include "zuconf/Identity.h"
 #include "zuconf/Inventory.h"
@@ -270,7 +271,29 @@ private:
         return anyFailed ? kExitFailed : kExitOk;
     }
 
+    // A template of a file, or of the starting record when no file is named: no secrets, the
+    // rest as it stands; the terminal, address and date it came from stay with a file's.
+    int showTemplate() {
+        SavedConfig saved;
+        if (!m_cmd.file.empty()) {
+            saved = load(m_cmd.file);
+        } else {
+            saved.date = now();
+            saved.record = recordOf(proto::record::startingRecord());
+        }
+        saved.secretsLeftOut = true;
+        const QByteArray text = formatFile(saved);
+        if (m_cmd.output.empty()) {
+            m_env.out << text.toStdString();
+            return kExitOk;
+        }
+        writePrivateFile(m_cmd.output, text);
+        m_env.err << "Modelo gravado em " << m_cmd.output << ".\n";
+        return kExitOk;
+    }
+
     int show() {
+        if (m_cmd.makeTemplate) return showTemplate();
         const SavedConfig saved = load(m_cmd.file);
         std::ostream& out = m_env.out;
         out << "terminal: " << (saved.terminal >= 0 ? std::to_string(saved.terminal) : "") << '\n';

@@ -76,6 +76,16 @@ TEST(CommandLine, EachVerbWithItsOptions) {
     EXPECT_EQ(diff.b.terminal, -1);
     EXPECT_TRUE(diff.showSecrets);
 
+    const Command blank = parsed({"show", "--template", "-o", "modelo.zuconf"});
+    EXPECT_TRUE(blank.makeTemplate);
+    EXPECT_EQ(blank.file, "");
+    EXPECT_EQ(blank.output, "modelo.zuconf");
+    const Command fromFile = parsed({"show", "--template", "t.zuconf"});
+    EXPECT_TRUE(fromFile.makeTemplate);
+    EXPECT_EQ(fromFile.file, "t.zuconf");
+    EXPECT_EQ(fromFile.output, "");
+    EXPECT_FALSE(parsed({"show", "t.zuconf"}).makeTemplate);
+
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseCommandLine({"apply", "--help"})));
 }
 
@@ -124,6 +134,11 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {"list", "--wait", "5s"},
         {"list", "extra"},
         {"get", "-t", "1", "--dry-run"},
+        {"show", "f", "-o", "g"},
+        {"show", "--template", "a", "b"},
+        {"show", "--template", "--show-secrets"},
+        {"show", "--template", "-o"},
+        {"get", "-t", "1", "--template"},
     };
     for (const auto& args : bad) {
         const auto r = parseCommandLine(args);

@@ -15,6 +15,7 @@
 
 #include "emulator/Emulator.h"
 #include "link/ZuCommLink.h"
+#include "protocol/StartingRecord.h"
 #include "tests/support/Environment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPeer.h"
@@ -505,6 +506,41 @@ TEST_F(ZuconfEndToEnd, ATemplateKeepsEachTargetsSecrets) {
     EXPECT_EQ(now.substr(21, 2), "\x11\x11");
     EXPECT_EQ(now.substr(47, 11), test::sampleRecord(7).substr(47, 11));
     EXPECT_NE(m_out.str().find("       8                 1  ok"), std::string::npos) << m_out.str();
+}
+
+// A template needs no terminal: from the starting record, or from a file whose secrets it
+// drops. Written to terminals that keep their identity, each keeps its secrets too.
+TEST_F(ZuconfEndToEnd, ATemplateMadeWithoutATerminalConfiguresOne) {
+    const std::string blank = utf8(m_dir.path() / "inicial.zuconf");
+    ASSERT_EQ(run({"show", "--template", "-o", blank}), kExitOk) << m_err.str();
+    const SavedConfig made = parseFile(readSmallFile(blank, 1 << 20));
+    EXPECT_TRUE(made.secretsLeftOut);
+    EXPECT_EQ(made.terminal, -1);
+    EXPECT_EQ(made.record.content(), proto::record::startingRecord());
+
+    // The same template printed, for a pipe: what -o wrote, byte for byte.
+    ASSERT_EQ(run({"show", "--template"}), kExitOk) << m_err.str();
+    EXPECT_EQ(m_out.str(), readSmallFile(blank, 1 << 20).toStdString());
+
+    std::string own = test::sampleRecord(9);
+    own.replace(115, 9, "chave-9!!");
+    emu::Terminal& nine = addTerminal(9, own);
+    ASSERT_EQ(run({"apply", blank, "-t", "9", "--keep-identity"}), kExitOk) << m_err.str();
+    const std::string now = nine.configRecord();
+    EXPECT_EQ(now.substr(115, 9), "chave-9!!");
+    EXPECT_EQ(now.substr(25, 10), own.substr(25, 10));     // MAC and IP Terminal
+    EXPECT_EQ(now.substr(47, 32), std::string(32, '\0'));  // the template's SSID: none
+
+    // From a saved file: its secrets go, the rest and its origin stay.
+    const std::string full = utf8(m_dir.path() / "t9.zuconf");
+    const std::string model = utf8(m_dir.path() / "modelo9.zuconf");
+    ASSERT_EQ(run({"get", "-t", "9", "-o", full}), kExitOk) << m_err.str();
+    ASSERT_EQ(run({"show", "--template", full, "-o", model}), kExitOk) << m_err.str();
+    const SavedConfig fromFile = parseFile(readSmallFile(model, 1 << 20));
+    EXPECT_TRUE(fromFile.secretsLeftOut);
+    EXPECT_EQ(fromFile.terminal, 9);
+    EXPECT_EQ(readSmallFile(model, 1 << 20).indexOf("chave-9"), -1);
+    EXPECT_EQ(fromFile.record.content().substr(23, 56), now.substr(23, 56));  // Porta to SSID
 }
 
 // One file against many terminals: each one's differences, secrets masked.
