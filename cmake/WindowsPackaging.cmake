@@ -7,8 +7,9 @@
 
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
 
-install(TARGETS zucomm RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/zucomm/zucomm.h DESTINATION include)
+# The programs' zucomm.dll; its header and import libraries are in the developer kit
+# (cmake/WindowsKit.cmake).
+install(TARGETS zucomm RUNTIME DESTINATION bin)
 foreach(program ZuProgramas zuemu zuemu-gui zuconf)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
@@ -54,7 +55,12 @@ endif()
 # the project's own targets): their debug sections are most of their size.
 set(zu_stripped ${CMAKE_BINARY_DIR}/stripped)
 set(zu_stripped_dlls)
+# zu_strip_dll(<dll> <destination> [component]): the DLL stripped, installed there.
 function(zu_strip_dll source destination)
+  set(component)
+  if(ARGC GREATER 2)
+    set(component COMPONENT ${ARGV2})
+  endif()
   get_filename_component(name ${source} NAME)
   set(stripped ${zu_stripped}/${destination}/${name})
   add_custom_command(OUTPUT ${stripped}
@@ -62,7 +68,7 @@ function(zu_strip_dll source destination)
     COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} ${source}
     DEPENDS ${source} VERBATIM)
   set(zu_stripped_dlls ${zu_stripped_dlls} ${stripped} PARENT_SCOPE)
-  install(FILES ${stripped} DESTINATION ${destination})
+  install(FILES ${stripped} DESTINATION ${destination} ${component})
 endfunction()
 foreach(dll IN LISTS zu_runtime_dlls)
   zu_strip_dll(${dll} bin)
@@ -75,6 +81,7 @@ if(TARGET Qt6::Widgets)
   get_target_property(dll Qt6::QWindowsIntegrationPlugin LOCATION)
   zu_strip_dll(${dll} bin/platforms)
 endif()
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsKit.cmake)
 add_custom_target(zu_windows_stripped_dlls ALL DEPENDS ${zu_stripped_dlls})
 
 # The technician's documents: the whole user guide with its pictures, its Windows section as a
@@ -106,7 +113,15 @@ else()
   set(CPACK_PACKAGE_FILE_NAME "ZuProgramas-${PROJECT_VERSION}-win64-ipupgrade-${ZU_IPUPGRADE}-setup")
   set(ZU_SETUP_NOTE " (firmware upgrade address ${ZU_IPUPGRADE})")
 endif()
-set(CPACK_MONOLITHIC_INSTALL ON)
+# Two parts: the tool (always installed) and the developer kit (cmake/WindowsKit.cmake), which
+# the components page offers unticked: a default or silent install leaves it out.
+set(CPACK_COMPONENTS_ALL runtime kit)
+set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "ZuProgramas")
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "The service tool, the emulated terminal, zuconf and the guides.")
+set(CPACK_COMPONENT_RUNTIME_REQUIRED ON)
+set(CPACK_COMPONENT_KIT_DISPLAY_NAME "Kit de desenvolvimento")
+set(CPACK_COMPONENT_KIT_DESCRIPTION "For programs that call zucomm.dll: header, .def, import libraries, 32- and 64-bit DLLs, bindings, examples and guide (in the sdk folder).")
+set(CPACK_COMPONENT_KIT_DISABLED ON)
 set(CPACK_STRIP_FILES ON)
 # Start-menu entries: the tool and the emulated terminal's window.
 set(CPACK_PACKAGE_EXECUTABLES ZuProgramas "ZuProgramas")
@@ -128,7 +143,8 @@ set(CPACK_NSIS_MUI_UNIICON ${ZU_RESOURCE_DIR}/zuprogramas.ico)
 set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 
 # The NSIS code of our own (packaging/windows/installer.nsh.in): version information,
-# the running-program check before installing or removing anything, the firewall rules.
+# the running-program check before installing or removing anything (its own first section, and
+# the start of the uninstall), the firewall rules.
 # Rules: name (as a technician sees it in the firewall's list), program in bin, protocol,
 # what it lets in.
 set(zu_firewall_rules
@@ -157,9 +173,12 @@ foreach(rule IN LISTS zu_firewall_rules)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh.in
   ${CMAKE_BINARY_DIR}/installer/zuprogramas.nsh @ONLY)
-set(CPACK_NSIS_DEFINES "Target amd64-unicode
+# The 64-bit target and our NSIS code go in right after the compressor: the script's place for
+# definitions of the project's own (CPACK_NSIS_DEFINES) is CPack's own once the setup program
+# has components, and it replaces whatever is set there.
+set(CPACK_NSIS_COMPRESSOR "lzma
+  Target amd64-unicode
   !include \"${CMAKE_BINARY_DIR}/installer/zuprogramas.nsh\"")
-set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro ZU_CLOSE_PROGRAMS")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro ZU_FIREWALL_RULES_ADD")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro ZU_CLOSE_PROGRAMS
   !insertmacro ZU_FIREWALL_RULES_REMOVE")

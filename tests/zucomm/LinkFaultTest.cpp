@@ -72,14 +72,15 @@ struct Call {
     std::function<int()> run;
 };
 
-int countOf(void (*query)(ZuText, uint8_t), uint8_t argument) {
+// The operations' own calling convention (__stdcall on 32-bit Windows) in the pointer's type.
+int countOf(void(ZUCOMM_CALL* query)(ZuText, uint8_t), uint8_t argument) {
     ZuText out;
     out[0] = 99;
     query(out, argument);
     return out[0];
 }
 
-int countOf(void (*query)(ZuText)) {
+int countOf(void(ZUCOMM_CALL* query)(ZuText)) {
     ZuText out;
     out[0] = 99;
     query(out);

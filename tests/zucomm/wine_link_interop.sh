@@ -3,7 +3,7 @@
 # link on 127.0.0.1 and prints its port; the Linux zuemu connects as terminal 42 and presses "7".
 # Passes when the host lists the terminal from 127.0.0.1, gets the key, sees it leave, and the
 # host's text shows on the terminal's display. Every wait is bounded.
-# Usage: wine_link_interop.sh <zucomm_wine_host.exe> <Linux zuemu>    (WINEPREFIX as for ctest)
+# Usage: wine_link_interop.sh <host.exe> <Linux zuemu>    (WINEPREFIX as for ctest)
 set -u
 source "$(cd "$(dirname "$0")/../.." && pwd)/cmake/shell-helpers.sh"
 host_exe=$1
@@ -30,7 +30,8 @@ fail() {
 # appears <grep pattern> <file> <seconds>: waits that long for a line of the file to match.
 appears() { zu_wait_for $(($3 * 10)) grep -q -- "$1" "$2" 2>/dev/null; }
 
-WINEDEBUG=${WINEDEBUG:--all} wine "$host_exe" </dev/null >"$work/host.txt" 2>"$work/host.err" &
+# The link's settings for a host that does not set its own (CApiHost.c).
+ZUCOMM_PORT=0 ZUCOMM_BIND=127.0.0.1 ZUCOMM_SLOTS=4 WINEDEBUG=${WINEDEBUG:--all} wine "$host_exe" </dev/null >"$work/host.txt" 2>"$work/host.err" &
 host_pid=$!
 appears '^port [0-9]' "$work/host.txt" 90 || fail "the host printed no port"
 port=$(sed -n 's/^port \([0-9]*\).*/\1/p' "$work/host.txt" | head -n 1)

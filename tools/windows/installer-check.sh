@@ -3,6 +3,8 @@
 # technician uses it, and what Wine itself does not enforce:
 #  - the generated script: the firewall rules added at install and removed at uninstall, and
 #    the check that no program of the installation runs, in both;
+#  - the developer kit ("Kit de desenvolvimento"): offered unticked, its files as the setup
+#    program carries them (both DLLs' exports among them), and nothing of it in a default install;
 #  - a silent install; the files, and each Start-menu shortcut read back (tools/windows/lnk.py):
 #    its target, working folder and icon;
 #  - the version resource, icon, manifest and subsystem of each installed program and DLL, the
@@ -40,7 +42,13 @@ trap 'rm -f "$expanded"' EXIT
 section() { awk -v want="Section \"$1\"" 'index($0, want) == 1 {inside = 1; next} /^SectionEnd/ {inside = 0} inside' "$expanded"; }
 install_section=$(section "-Core installation")
 uninstall_section=$(section "Uninstall")
-[ -n "$install_section" ] && [ -n "$uninstall_section" ] || fail "no install or uninstall section in $nsi"
+# The running-program check: a section of its own, the first, so that it runs before any
+# section copies files.
+check_section=$(section "-Running programs closed")
+[ -n "$install_section" ] && [ -n "$uninstall_section" ] && [ -n "$check_section" ] ||
+  fail "no install, uninstall or running-program check section in $nsi"
+first=$(grep -m 1 '^Section ' "$expanded")
+[ "$first" = 'Section "-Running programs closed"' ] || fail "the first section is '$first', not the running-program check"
 netsh='nsExec::ExecToLog '"'"'"$SYSDIR\netsh.exe" advfirewall firewall'
 rules=(
   "ZuProgramas - terminais (TCP)|ZuProgramas.exe|TCP"
@@ -60,7 +68,7 @@ done
 [ "$(grep -c 'Firewall rule NOT added' <<<"$install_section")" -ge ${#rules[@]} ] ||
   fail "a failed firewall rule is not reported in the install's details"
 for s in install uninstall; do
-  body=install_section; [ $s = uninstall ] && body=uninstall_section
+  body=check_section; [ $s = uninstall ] && body=uninstall_section
   for mutex in 'Global\ZuProgramas-running' 'Global\ZuProgramas-zuemu-gui-running'; do
     grep -qF "OpenMutexW(i 0x00100000, i 0, w \"$mutex\")" <<<"${!body}" ||
       fail "the $s does not check for the running program ($mutex)"
@@ -68,6 +76,39 @@ for s in install uninstall; do
 done
 grep -q 'LicenseData\|MUI_PAGE_LICENSE' "$nsi" && fail "the setup program still has a licence page"
 echo "script: ${#rules[@]} firewall rules added and removed, the running-program check in install and uninstall, no licence page"
+
+# --- The developer kit: an unticked section (/o), and the files it installs as CPack staged
+# them for the setup program. ---
+grep -q '^Section /o "Kit de desenvolvimento"' "$expanded" ||
+  fail "the setup program offers no unticked section \"Kit de desenvolvimento\""
+kit=$build/_CPack_Packages/win64/NSIS/$name/kit
+[ -d "$kit/sdk" ] || fail "no developer kit staged in $kit"
+x86_build=$(sed -n 's/^ZU_WINDOWS_X86_BUILD:PATH=//p' "$build/CMakeCache.txt")
+kit_files=(sdk/include/zucomm.h sdk/zucomm.def sdk/x64/zucomm.dll sdk/x64/zucomm.lib sdk/x64/libzucomm.dll.a)
+[ -z "$x86_build" ] || kit_files+=(sdk/x86/zucomm.dll sdk/x86/zucomm.lib sdk/x86/libzucomm.dll.a)
+# Each folder of the repository's sdk/ (a binding and its example) goes in whole, but for a
+# CMakeLists.txt; the guide as HTML.
+if [ -d "$root/sdk" ]; then
+  while IFS= read -r f; do kit_files+=("sdk/$f"); done < <(cd "$root/sdk" &&
+    find . -mindepth 2 -type f ! -name CMakeLists.txt -printf '%P\n')
+  while IFS= read -r f; do
+    [ ! -e "$kit/sdk/$f" ] || fail "the developer kit carries the Linux build's $f"
+  done < <(cd "$root/sdk" && find . -mindepth 1 -maxdepth 1 -type f -printf '%P\n')
+fi
+[ ! -f "$root/docs/sdk.md" ] || kit_files+=(sdk/sdk.html)
+for f in "${kit_files[@]}"; do
+  [ -f "$kit/$f" ] || fail "the developer kit lacks $f"
+done
+objdump_for() { case $(file -b "$1") in *80386*) echo i686-w64-mingw32-objdump ;; *) echo x86_64-w64-mingw32-objdump ;; esac; }
+for arch in x64 x86; do
+  dll=$kit/sdk/$arch/zucomm.dll
+  [ -f "$dll" ] || continue
+  want='x86-64'; [ $arch = x64 ] || want='Intel 80386'
+  file -b "$dll" | grep -q "$want" || fail "sdk/$arch/zucomm.dll is not for $want: $(file -b "$dll")"
+  bash "$root/tests/zucomm/check_dll_exports.sh" "$(objdump_for "$dll")" "$dll" "$root/zucomm/zucomm.h" >/dev/null ||
+    fail "sdk/$arch/zucomm.dll does not export the operations of zucomm.h under their plain names"
+done
+echo "developer kit: offered unticked, ${#kit_files[@]} files${x86_build:+, 32-bit DLL included}; both DLLs export the 22 plain names"
 
 # --- Silent install. ---
 installed="$WINEPREFIX/drive_c/Program Files/ZuProgramas"
@@ -82,6 +123,9 @@ for f in bin/ZuProgramas.exe bin/zuemu-gui.exe bin/zuemu.exe bin/zutftp.exe bin/
   [ -f "$installed/$f" ] || fail "$f was not installed"
 done
 [ ! -e "$installed/doc/README.md" ] || fail "the developers' README.md is installed"
+for f in sdk include lib; do
+  [ ! -e "$installed/$f" ] || fail "a default install put $f in the installation (the developer kit is not chosen by default)"
+done
 grep -q 'netsh advfirewall firewall delete rule' "$installed/doc/ZuProgramas on Windows.html" ||
   fail "the installed guide does not say how to remove the firewall rules"
 grep -q 'id="when-something-goes-wrong"' "$installed/doc/ZuProgramas user guide.html" ||
