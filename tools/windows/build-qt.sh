@@ -52,9 +52,10 @@ cmake -S qtbase-src -B build -G Ninja \
 start=$(date +%s)
 cmake --build build -j "$(nproc)"
 "${sudo[@]}" cmake --install build >/dev/null
-# The prefix keeps its own copy of the MinGW toolchain file, so it does not depend on this
-# checkout: Qt's toolchain file loads it.
+# The prefix keeps its own copy of the MinGW toolchain file (and of the part it includes from
+# beside itself), so it does not depend on this checkout: Qt's toolchain file loads it.
 "${sudo[@]}" cp "$root/cmake/mingw-w64-x86_64.cmake" "$prefix/lib/cmake/zu-mingw-w64-x86_64.cmake"
+"${sudo[@]}" cp "$root/cmake/mingw-w64-common.cmake" "$prefix/lib/cmake/mingw-w64-common.cmake"
 "${sudo[@]}" sed -i "s|$root/cmake/mingw-w64-x86_64.cmake|$prefix/lib/cmake/zu-mingw-w64-x86_64.cmake|" \
   "$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
 echo "Qt for Windows built in $(( $(date +%s) - start )) s and installed in $prefix"
