@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times ./test stage by stage in a fresh clone of this repository's HEAD, the way CI and
 # developers meet it:
-#   cold    the compiler cache and clang-tidy's result cache empty (temporary ones), the
-#           packages as installed here (a fresh machine adds their installation: the
-#           "packages" row of a run on such a machine);
+#   cold    the compiler cache, clang-tidy's result cache and the unpacked Qt for Windows
+#           empty (temporary ones), the packages as installed here (a fresh machine adds their
+#           installation: the "packages" row of a run on such a machine);
 #   clone   a fresh clone with the caches an earlier run filled (what CI meets): after "cold",
 #           the caches that run filled; alone, this machine's own caches;
 #   rerun   in the same clone as "clone", after a line of code was added to one .cpp of core/
@@ -60,7 +60,8 @@ for c in "${cases[@]}"; do
     cold)
       fresh_clone "$work/cold"
       # The cases after this one start from the caches this run fills, not from this machine's.
-      caches=(CCACHE_DIR="$work/ccache" ZU_TIDY_CACHE="$work/tidy-cache")
+      # Qt for Windows is unpacked from its archive again, as on a fresh machine.
+      caches=(CCACHE_DIR="$work/ccache" ZU_TIDY_CACHE="$work/tidy-cache" ZU_QT_WIN="$work/qt6-mingw64")
       run_case cold "$work/cold" "${caches[@]}"
       rm -rf "$work/cold"
       ;;
