@@ -1,6 +1,8 @@
 #include "zucomm/Settings.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "protocol/DecimalInRange.h"
 
@@ -23,7 +25,7 @@ std::chrono::milliseconds millisecondsOr(const char* name, std::chrono::millisec
 // The variable's text; the fallback when it is unset or empty.
 std::string textOr(const char* name, std::string fallback) {
     const char* text = std::getenv(name);
-    return text && *text ? std::string(text) : fallback;
+    return text && *text ? std::string(text) : std::move(fallback);
 }
 
 }  // namespace
