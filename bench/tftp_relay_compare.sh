@@ -1,7 +1,7 @@
 #!/bin/bash
 # TFTP upload times side by side, through bench/udp_delay_relay (this kernel has no netem): a
 # fixed delay each way on 127.0.0.1, and for the lossy rows a seeded share of the datagrams
-# dropped. Four sections, chosen with ZU_TFTP_SECTIONS (default "base loss issue slow"):
+# dropped. Four sections, chosen with ZU_TFTP_SECTIONS (default "base loss dataloss slow"):
 #
 #   base   1 MB and 10 MB at 0 ms and a 5 ms round trip: tftp-hpa -> tftpd-hpa,
 #          zutftp -> tftpd-hpa, zutftp -> zuemu (all options), zutftp -> zuemu refusing every
@@ -11,9 +11,9 @@
 #          direction (ZU_TFTP_LOSSES, default "1 2 5"): zutftp -> zuemu (all options),
 #          zutftp -> tftpd-hpa, tftp-hpa -> tftpd-hpa, zutftp -> zuemu --tftp-no-blksize
 #          --tftp-no-windowsize; the median over the seeds ZU_TFTP_SEEDS (default "1 2 3").
-#   issue  300,000 bytes at a 5 ms round trip, 2 % of the DATA towards the server lost (none
+#   dataloss  300,000 bytes at a 5 ms round trip, 2 % of the DATA towards the server lost (none
 #          back): tftp-hpa and zutftp -> zuemu ignoring every option, zutftp -> zuemu with all;
-#          the same seeds.
+#          the same seeds. ("issue", its former name, still picks it.)
 #   slow   300,000 bytes at a 5 ms round trip, 0, 2 and 5 % of the DATA towards the server lost
 #          (ZU_TFTP_SLOW_LOSSES): zutftp -> zuemu playing a slow loader (--tftp-answer-delay 5
 #          --tftp-ack-out-of-order: 5 ms over each answer, reading nothing meanwhile, and an ACK
@@ -26,7 +26,7 @@
 # rows run in the background while the zutftp rows run one at a time, and each lossy run gets
 # servers and a relay of its own on ports the system assigns. Needs root (tftpd-hpa changes its
 # root), tftpd-hpa and tftp-hpa (installed here when missing, as root; the slow section alone
-# needs neither). ZU_TFTP_SKIP_HPA=1 leaves out tftp-hpa's own lossy rows (the loss and issue
+# needs neither). ZU_TFTP_SKIP_HPA=1 leaves out tftp-hpa's own lossy rows (the loss and dataloss
 # sections), for a machine without it: the other rows then have no "tftp-hpa / this".
 #   bench/tftp_relay_compare.sh [build dir] [round trips in ms, default "0 5"] [sizes in MB]
 set -eu
@@ -35,7 +35,8 @@ source "$(cd "$(dirname "$0")/.." && pwd)/cmake/shell-helpers.sh"
 BUILD=${1:-$(dirname "$0")/../build}
 RTTS=${2:-"0 5"}
 SIZES=${3:-"1 10"}
-SECTIONS=${ZU_TFTP_SECTIONS:-"base loss issue slow"}
+SECTIONS=${ZU_TFTP_SECTIONS:-"base loss dataloss slow"}
+SECTIONS=$(echo "$SECTIONS" | sed 's/\<issue\>/dataloss/g')
 SLOW_LOSSES=${ZU_TFTP_SLOW_LOSSES:-"2 5"}
 LOSSES=${ZU_TFTP_LOSSES:-"1 2 5"}
 SEEDS=${ZU_TFTP_SEEDS:-"1 2 3"}
@@ -47,7 +48,7 @@ for p in "$ZUTFTP" "$ZUEMU" "$RELAY"; do
     [ -x "$p" ] || { echo "$p not found (build with -DZU_BUILD_BENCH=ON)" >&2; exit 1; }
 done
 SKIP_HPA=${ZU_TFTP_SKIP_HPA:-0}
-NEEDS_HPA='base|loss|issue'
+NEEDS_HPA='base|loss|dataloss'
 [ "$SKIP_HPA" = 1 ] && NEEDS_HPA='base'
 if echo "$SECTIONS" | grep -qwE "$NEEDS_HPA" &&
     { ! command -v tftp >/dev/null 2>&1 || [ ! -x /usr/sbin/in.tftpd ]; }; then
@@ -323,9 +324,9 @@ if echo "$SECTIONS" | grep -qw loss; then
 fi
 
 # ---------------------------------------------------------------------------------------------
-if echo "$SECTIONS" | grep -qw issue; then
-    head -c 300000 /dev/urandom > "$WORK/issue.bin"
-    RESULTS=$WORK/issue.results
+if echo "$SECTIONS" | grep -qw dataloss; then
+    head -c 300000 /dev/urandom > "$WORK/dataloss.bin"
+    RESULTS=$WORK/dataloss.results
     : > "$RESULTS"
     echo
     echo "300,000 bytes at a 5 ms round trip, 2 % of the DATA towards the server lost (seeds: $SEEDS)"
@@ -334,7 +335,7 @@ if echo "$SECTIONS" | grep -qw issue; then
     for loss in 0 2; do
         for seed in $SEEDS; do
             [ "$SKIP_HPA" = 1 ] && continue
-            lossy_run "$RESULTS" hpa-client-emu-none "$WORK/issue.bin" "$loss" 0 "$seed" &
+            lossy_run "$RESULTS" hpa-client-emu-none "$WORK/dataloss.bin" "$loss" 0 "$seed" &
             BACKGROUND="$BACKGROUND $!"
         done
     done
@@ -342,7 +343,7 @@ if echo "$SECTIONS" | grep -qw issue; then
     for seed in $SEEDS; do
         for row in emu-none emu; do
             for loss in 0 2; do
-                lossy_run "$RESULTS" "$row" "$WORK/issue.bin" "$loss" 0 "$seed"
+                lossy_run "$RESULTS" "$row" "$WORK/dataloss.bin" "$loss" 0 "$seed"
             done
         done
     done

@@ -1,7 +1,8 @@
 #include "zucomm/Settings.h"
 
-#include <asio/ip/address_v4.hpp>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "protocol/DecimalInRange.h"
 
@@ -21,21 +22,32 @@ std::chrono::milliseconds millisecondsOr(const char* name, std::chrono::millisec
     return v ? std::chrono::milliseconds(*v) : fallback;
 }
 
+// The variable's text; the fallback when it is unset or empty.
+std::string textOr(const char* name, std::string fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::string(text) : std::move(fallback);
+}
+
 }  // namespace
 
+ListenSettings listenSettingsFromEnvironment() {
+    ListenSettings l;
+    l.portText = textOr("ZUCOMM_PORT", std::to_string(Settings::kDefaultPort));
+    if (const auto v = proto::decimalInRange(l.portText, 0, 65535))
+        l.port = static_cast<uint16_t>(*v);
+    l.bindText = textOr("ZUCOMM_BIND", Settings::kDefaultBind);
+    std::error_code ec;
+    const asio::ip::address_v4 address = asio::ip::make_address_v4(l.bindText, ec);
+    if (!ec) l.bind = address;
+    return l;
+}
+
 std::optional<Settings> settingsFromEnvironment() {
+    const ListenSettings listen = listenSettingsFromEnvironment();
+    if (!listen.port || !listen.bind) return std::nullopt;
     Settings s;
-    if (const char* port = std::getenv("ZUCOMM_PORT"); port && *port) {
-        const auto v = proto::decimalInRange(port, 0, 65535);
-        if (!v) return std::nullopt;
-        s.port = static_cast<uint16_t>(*v);
-    }
-    if (const char* bind = std::getenv("ZUCOMM_BIND"); bind && *bind) {
-        std::error_code ec;
-        asio::ip::make_address_v4(bind, ec);
-        if (ec) return std::nullopt;
-        s.bindAddress = bind;
-    }
+    s.port = *listen.port;
+    s.bindAddress = listen.bindText;
     if (const auto v = decimalVariable("ZUCOMM_SLOTS", 1, 255)) s.slots = static_cast<uint8_t>(*v);
     s.hello = millisecondsOr("ZUCOMM_HELLO_MS", Settings::kDefaultHello);
     s.heartbeat = millisecondsOr("ZUCOMM_HEARTBEAT_MS", Settings::kDefaultHeartbeat);

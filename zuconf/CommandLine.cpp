@@ -177,8 +177,7 @@ std::optional<UsageError> placeSources(const VerbRule& r, const std::string& ver
 
 }  // namespace
 
-std::variant<Command, UsageError, HelpRequest> parseCommandLine(
-    const std::vector<std::string>& args) {
+cli::Parsed<Command> parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return usage("falta o comando");
     if (std::find_if(args.begin(), args.end(),
                      [](const std::string& a) { return a == "-h" || a == "--help"; }) != args.end())

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "cli/CommandLineResult.h"
 #include "zuconf/FileSide.h"
 
 namespace zu::conf {
@@ -42,14 +42,10 @@ struct Command {
     std::chrono::seconds reconnect{30};  // for a written terminal to come back
 };
 
-struct UsageError {
-    std::string text;
-};
+using cli::HelpRequest;
+using cli::UsageError;
 
-struct HelpRequest {};
-
-std::variant<Command, UsageError, HelpRequest> parseCommandLine(
-    const std::vector<std::string>& args);
+cli::Parsed<Command> parseCommandLine(const std::vector<std::string>& args);
 
 // "3,5,7-12": terminal numbers 0..255 and ranges, in ascending order, each once; nullopt for
 // anything else.

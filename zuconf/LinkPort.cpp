@@ -1,34 +1,23 @@
 #include "zuconf/LinkPort.h"
 
 #include <asio.hpp>
-#include <cstdlib>
 
-#include "protocol/DecimalInRange.h"
+#include "link/ListenSettings.h"
 
 namespace zu::conf {
-namespace {
-
-std::string setting(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
-}  // namespace
 
 std::string whyLinkDidNotOpen() {
-    const std::string portText = setting("ZUCOMM_PORT", "1001");
-    const std::string bind = setting("ZUCOMM_BIND", "0.0.0.0");
-    // The link's own rule for the port (zucomm/Settings.cpp).
-    const auto port = proto::decimalInRange(portText, 0, 65535);
-    if (!port) return "ZUCOMM_PORT=\"" + portText + "\" não é uma porta (0 a 65535).";
-    asio::error_code error;
-    const asio::ip::address_v4 address = asio::ip::make_address_v4(bind, error);
-    if (error) return "ZUCOMM_BIND=\"" + bind + "\" não é um endereço IPv4.";
+    // The settings as the link itself reads them: what it refuses is refused here.
+    const ListenSettings listen = linkListenSettings();
+    if (!listen.port) return "ZUCOMM_PORT=\"" + listen.portText + "\" não é uma porta (0 a 65535).";
+    const std::string& bind = listen.bindText;
+    if (!listen.bind) return "ZUCOMM_BIND=\"" + bind + "\" não é um endereço IPv4.";
 
-    const std::string where = bind + ":" + portText;
+    const std::string where = bind + ":" + listen.portText;
     asio::io_context io;
     asio::ip::tcp::acceptor probe(io);
-    const asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(*port));
+    asio::error_code error;
+    const asio::ip::tcp::endpoint endpoint(*listen.bind, *listen.port);
     if (!probe.open(endpoint.protocol(), error)) probe.bind(endpoint, error);
     if (error == asio::error::address_in_use)
         return "a porta " + where +

@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/Utf8Main.h"
 #include "link/ZuCommLink.h"
 #include "zuconf/Commands.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -45,33 +40,11 @@ int run(const std::vector<std::string>& args) noexcept {
     }
 }
 
-#if defined(_WIN32)
-std::string utf8Of(const wchar_t* text) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();
-    return out;
-}
-#endif
-
 }  // namespace
 
 #if defined(_WIN32)
-// The command line arrives as UTF-16 (a file name with accents) and becomes UTF-8; the output
-// is UTF-8 with bare line feeds, as on Linux.
-int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(utf8Of(argv[i]));
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    const UINT old = ::GetConsoleOutputCP();
-    if (old != 0) ::SetConsoleOutputCP(CP_UTF8);
-    const int status = run(args);
-    if (old != 0) ::SetConsoleOutputCP(old);
-    return status;
-}
+// A file name with accents arrives whole (cli/Utf8Main.h).
+int wmain(int argc, wchar_t** argv) { return zu::cli::utf8Main(argc, argv, run); }
 #else
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) { return zu::cli::utf8Main(argc, argv, run); }
 #endif

@@ -48,8 +48,7 @@ std::string helpText() {
     return text;
 }
 
-std::variant<PutCommand, UsageError, HelpRequest> parseCommandLine(
-    const std::vector<std::string>& args) {
+cli::Parsed<PutCommand> parseCommandLine(const std::vector<std::string>& args) {
     PutCommand cmd;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "cli/CommandLineResult.h"
 #include "tools/zutftp/PutClient.h"
 
 namespace zu::tftp {
@@ -19,14 +19,10 @@ struct PutCommand {
     ClientOptions options;
 };
 
-struct UsageError {
-    std::string text;
-};
+using cli::HelpRequest;
+using cli::UsageError;
 
-struct HelpRequest {};
-
-std::variant<PutCommand, UsageError, HelpRequest> parseCommandLine(
-    const std::vector<std::string>& args);
+cli::Parsed<PutCommand> parseCommandLine(const std::vector<std::string>& args);
 
 // The one-line usage that follows an error.
 std::string usageText();

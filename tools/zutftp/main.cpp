@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/Utf8Main.h"
 #include "tools/zutftp/CommandLine.h"
+#include "tools/zutftp/ConsoleStreams.h"
 #include "tools/zutftp/ProgressPrinter.h"
 #include "tools/zutftp/PutClient.h"
-#include "tools/zutftp/Terminal.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -36,11 +31,11 @@ int run(const std::vector<std::string>& args) {
     if (const auto* usage = std::get_if<UsageError>(&parsed)) return finish(usage->text, 2);
 
     const auto& cmd = std::get<PutCommand>(parsed);
-    ProgressPrinter progress(std::cerr, isTerminal(stderr));
+    ProgressPrinter progress(std::cerr, isConsole(stderr));
     const PutResult result = putFile(cmd.host, cmd.localPath, cmd.options, progress);
     const std::string outcome = outcomeLine(result, cmd.host, cmd.localPath);
     // The outcome in the console too, unless standard output already shows it on the same screen.
-    progress.finish(isTerminal(stdout) && isTerminal(stderr) ? std::string_view{} : outcome);
+    progress.finish(isConsole(stdout) && isConsole(stderr) ? std::string_view{} : outcome);
     return finish(outcome, result.kind == PutResult::Kind::Sent ? 0 : 1);
 }
 
@@ -64,50 +59,15 @@ int runOrReport(const std::vector<std::string>& args) noexcept {
     }
 }
 
-#if defined(_WIN32)
-std::string utf8Of(const wchar_t* text) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();  // the terminating NUL
-    return out;
-}
-
-// A console shows the UTF-8 texts as they are meant while zutftp runs.
-class Utf8Console {
-public:
-    Utf8Console() : m_old(::GetConsoleOutputCP()) {
-        if (m_old != 0) ::SetConsoleOutputCP(CP_UTF8);
-    }
-    ~Utf8Console() {
-        if (m_old != 0) ::SetConsoleOutputCP(m_old);
-    }
-    Utf8Console(const Utf8Console&) = delete;
-    Utf8Console& operator=(const Utf8Console&) = delete;
-
-private:
-    UINT m_old;
-};
-#endif
-
 }  // namespace
 
 #if defined(_WIN32)
-// Windows hands the command line over as UTF-16: every argument (a firmware path with accents
-// and blanks) arrives whole and becomes UTF-8 here.
+// A firmware path with accents and blanks arrives whole (cli/Utf8Main.h). The progress finds its
+// console before standard error is set to binary, so that the reopened stream is set too.
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(utf8Of(argv[i]));
     zu::tftp::progressToOwnConsole();
-    // The outcome line and the progress are the same bytes as on Linux: UTF-8, bare line feeds.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    Utf8Console console;
-    return runOrReport(args);
+    return zu::cli::utf8Main(argc, argv, runOrReport);
 }
 #else
-int main(int argc, char** argv) {
-    return runOrReport(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return zu::cli::utf8Main(argc, argv, runOrReport); }
 #endif

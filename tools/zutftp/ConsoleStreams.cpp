@@ -1,4 +1,4 @@
-#include "tools/zutftp/Terminal.h"
+#include "tools/zutftp/ConsoleStreams.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -9,7 +9,7 @@
 
 namespace zu::tftp {
 
-bool isTerminal(std::FILE* stream) {
+bool isConsole(std::FILE* stream) {
 #ifdef _WIN32
     return _isatty(_fileno(stream)) != 0;
 #else

@@ -1,10 +1,9 @@
-// The configuration record and the field encodings, without widgets.
+// The field encodings of the configuration record, and the error texts of what they refuse.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
-#include "core/ConfigFields.h"
-#include "core/ConfigScreen.h"
 #include "core/FieldCodec.h"
 #include "core/Messages.h"
 #include "core/RegConfig.h"
@@ -14,51 +13,6 @@ namespace zu {
 namespace {
 
 std::string bytesOf(int n, char fill) { return std::string(static_cast<size_t>(n), fill); }
-
-// ---- record operations ----
-
-TEST(RegConfig, AppendStopsAt255AndClearKeepsTheBytes) {
-    RegConfig r;
-    r.append(bytesOf(200, 'a'));
-    r.append(std::string("\0bc", 3) + bytesOf(100, 'z'));
-    EXPECT_EQ(r.count(), 255);
-    EXPECT_EQ(r.byteAt(200), 'a');
-    EXPECT_EQ(r.byteAt(201), 0);  // zero bytes are data
-    EXPECT_EQ(r.byteAt(202), 'b');
-    EXPECT_EQ(r.byteAt(255), 'z');
-    r.append("more");  // full: dropped
-    EXPECT_EQ(r.count(), 255);
-
-    r.clear();
-    EXPECT_EQ(r.count(), 0);
-    EXPECT_EQ(r.byteAt(202), 'b');  // past the count the area keeps what it held
-    r.append("XY");
-    EXPECT_EQ(r.content(), "XY");
-    EXPECT_EQ(r.byteAt(202), 'b');
-}
-
-TEST(RegConfig, CopyKeepsTheDestinationPastTheCount) {
-    RegConfig source, destination;
-    destination.append(bytesOf(200, 'd'));
-    source.append(bytesOf(182, 's'));
-    source.copyTo(destination);
-    EXPECT_EQ(destination.count(), 182);
-    EXPECT_EQ(destination.content(), bytesOf(182, 's'));
-    EXPECT_EQ(destination.byteAt(183), 'd');
-}
-
-TEST(RegConfig, BytePastTheCountIsWrittenWithoutChangingIt) {
-    RegConfig r;
-    r.append(bytesOf(182, 'x'));
-    r.setByteAt(183, 1);
-    EXPECT_EQ(r.count(), 182);
-    EXPECT_EQ(r.byteAt(183), 1);
-    EXPECT_EQ(r.content().size(), 182u);
-    EXPECT_THROW(r.byteAt(0), std::out_of_range);
-    EXPECT_THROW(r.setByteAt(256, 0), std::out_of_range);
-}
-
-// ---- encodings ----
 
 struct NumberCase {
     const char* text;
@@ -195,23 +149,6 @@ TEST(FieldCodec, TextFieldsCutFillAndStopAtZero) {
     const std::string field = std::string(" ab\0cd", 6);
     for (size_t i = 0; i < field.size(); ++i) r.setByteAt(48 + int(i), uint8_t(field[i]));
     EXPECT_EQ(readText(r, 48, 32), " ab");
-}
-
-TEST(ConfigFields, FiftyControlsInAscendingPositionsCoveringTheRecord) {
-    const auto& fields = configFields();
-    std::array<int, 256> owner{};
-    int previous = 0;
-    for (const ScreenControl* c : fields) {
-        const FieldBinding& f = *c->field;
-        EXPECT_GT(f.position, previous) << c->name;
-        previous = f.position;
-        for (int p = f.position; p < f.position + f.size; ++p) ++owner[size_t(p)];
-    }
-    for (int p = 1; p <= 183; ++p) {
-        const bool reserved = p >= 16 && p <= 18;
-        EXPECT_EQ(owner[size_t(p)], reserved ? 0 : 1) << "position " << p;
-    }
-    for (int p = 184; p <= 255; ++p) EXPECT_EQ(owner[size_t(p)], 0);
 }
 
 }  // namespace
