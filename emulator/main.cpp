@@ -25,10 +25,10 @@
 
 #include "emulator/CliOptions.h"
 #include "emulator/Emulator.h"
-#include "emulator/FirmwareScreen.h"
-#include "emulator/FirmwareStore.h"
+#include "emulator/loader/FirmwareScreen.h"
+#include "emulator/loader/FirmwareStore.h"
 #include "emulator/ScreenText.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/TftpUdpServer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "emulator/ConfigRecord.h"
-#include "emulator/FirmwareScreen.h"
+#include "emulator/loader/FirmwareScreen.h"
 #include "emulator/window/KeypadWidget.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/RecordView.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "emulator/Emulator.h"
-#include "emulator/FirmwareStore.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/FirmwareStore.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "emulator/window/GuiCommandLine.h"
 #include "emulator/window/ParentConsole.h"
 #include "emulator/window/TerminalWindow.h"
