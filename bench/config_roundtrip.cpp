@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
     options.port = static_cast<uint16_t>(std::stoi(link.ZuPorta()));
     zu::emu::Terminal& terminal = emulator.add(options);
     const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (terminal.state() != zu::emu::LinkState::Connected && Clock::now() < deadline)
+    while (terminal.state() != zu::emu::TerminalLinkState::Connected && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (terminal.state() != zu::emu::LinkState::Connected) {
+    if (terminal.state() != zu::emu::TerminalLinkState::Connected) {
         std::fprintf(stderr, "the emulated terminal did not connect\n");
         return 1;
     }

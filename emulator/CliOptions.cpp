@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "emulator/TerminalDevice.h"
 #include "protocol/DecimalInRange.h"
+#include "protocol/Ipv4Text.h"
 
 namespace zu::emu {
 
@@ -24,20 +26,10 @@ int parseInt(const std::string& text, const std::string& what, int low, int high
 // ADDR:PORT with an IPv4 address in dotted decimals.
 void parseListen(const std::string& text, FirmwareOptions& firmware) {
     const auto colon = text.rfind(':');
-    const std::string address = text.substr(0, colon == std::string::npos ? 0 : colon);
-    int octets = 0;
-    for (size_t at = 0; colon != std::string::npos && at <= address.size(); ++octets) {
-        const auto dot = std::min(address.find('.', at), address.size());
-        const std::string part = address.substr(at, dot - at);
-        if (part.empty() || part.size() > 3 ||
-            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
-            octets = 99;
-        at = dot + 1;
-    }
-    if (octets != 4)
+    if (colon == std::string::npos || !proto::ipv4Octets(std::string_view(text).substr(0, colon)))
         throw std::invalid_argument("--tftp-listen must be ADDR:PORT with an IPv4 address, not '" +
                                     text + "'");
-    firmware.address = address;
+    firmware.address = text.substr(0, colon);
     firmware.port =
         static_cast<uint16_t>(parseInt(text.substr(colon + 1), "--tftp-listen port", 0, 65535));
 }
@@ -52,7 +44,12 @@ struct UsageBlock {
     std::string_view text;    // its lines in the usage
 };
 
-constexpr UsageBlock kUsage[] = {
+// The scale's default weight has its home in the terminal.
+const std::string kWeightUsage =
+    "  --weight TEXT        the scale's answer to a query, CR LF added (default \"" +
+    std::string(TerminalDevice::kDefaultShownWeight) + "\")\n";
+
+const UsageBlock kUsage[] = {
     {Section::Connection, "--host", true,
      "  --host HOST          host to connect to (default 127.0.0.1)\n"},
     {Section::Connection, "--port", true,
@@ -70,8 +67,7 @@ constexpr UsageBlock kUsage[] = {
      "                       built-in 183-byte record that follows --lcd and --keyboard\n"},
     {Section::Connection, "--heartbeat", true,
      "  --heartbeat MS       heartbeat interval in milliseconds (default 2000)\n"},
-    {Section::Connection, "--weight", true,
-     "  --weight TEXT        the scale's answer to a query, CR LF added (default \"  1.234kg\")\n"},
+    {Section::Connection, "--weight", true, kWeightUsage},
     {Section::Input, "--type", true,
      "  --type TEXT          type TEXT as keys, one key per character (repeatable)\n"},
     {Section::Input, "--barcode", true,
@@ -271,9 +267,9 @@ void takePrintMode(const std::string& mode, CliOptions& o) {
     }
 }
 
-bool takeOutputOrOtherOption(Argument& a, CliOptions& o) {
+bool takeOutputOrOtherOption(Argument& a, CliOptions& o, bool& help) {
     if (a.is("--help") || a.is("-h"))
-        a.flag(), o.help = true;
+        a.flag(), help = true;
     else if (a.is("--status"))
         a.flag(), o.status = true;
     else if (a.is("--duration"))
@@ -300,16 +296,19 @@ void checkCombinations(const std::vector<std::string>& args, const CliOptions& o
 
 }  // namespace
 
-CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign,
-                    UsageFor program) {
+namespace {
+
+// Throws std::invalid_argument with the message for the user.
+CliOptions parseOrThrow(const std::vector<std::string>& args, const ForeignOption& foreign,
+                        UsageFor program, bool& help) {
     CliOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         Argument a(args, i);
         const std::string& name = a.name();
         if (program == UsageFor::Window && isOurs(name) && !windowTakes(longName(name)))
             throw std::invalid_argument(name + " is for zuemu, not zuemu-gui (see --help)");
-        if (takeOutputOrOtherOption(a, o) || takeConnectionOption(a, o) || takeInputOption(a, o) ||
-            takeFirmwareOption(a, o))
+        if (takeOutputOrOtherOption(a, o, help) || takeConnectionOption(a, o) ||
+            takeInputOption(a, o) || takeFirmwareOption(a, o))
             continue;
         if (const size_t taken = foreign ? foreign(args, i) : 0) {
             i += taken - 1;
@@ -325,6 +324,20 @@ CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& f
     }
     checkCombinations(args, o);
     return o;
+}
+
+}  // namespace
+
+zu::cli::Parsed<CliOptions> parseCli(const std::vector<std::string>& args,
+                                     const ForeignOption& foreign, UsageFor program) {
+    bool help = false;
+    try {
+        CliOptions options = parseOrThrow(args, foreign, program, help);
+        if (help) return zu::cli::HelpRequest{};
+        return options;
+    } catch (const std::invalid_argument& e) {
+        return zu::cli::UsageError{e.what()};
+    }
 }
 
 InputCommand parseInputLine(const std::string& line) {

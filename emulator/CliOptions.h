@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CommandLineResult.h"
 #include "emulator/Types.h"
 
 namespace zu::emu {
@@ -37,7 +38,6 @@ struct CliOptions {
     int printEveryMs = 0;
     bool status = false;
     int durationMs = 0;  // 0: run until a signal (or end of input with --exit-at-eof)
-    bool help = false;
     FirmwareOptions firmware;
 };
 
@@ -49,10 +49,11 @@ using ForeignOption = std::function<size_t(const std::vector<std::string>& args,
 // fewer of the options.
 enum class UsageFor { Zuemu, Window };
 
-// Parses the arguments after the program name. Throws std::invalid_argument with a
-// message for the user.
-CliOptions parseCli(const std::vector<std::string>& args, const ForeignOption& foreign = {},
-                    UsageFor program = UsageFor::Zuemu);
+// Parses the arguments after the program name: the options, a usage error with its message
+// for the user, or a request for the help text (-h or --help, once the rest is valid).
+zu::cli::Parsed<CliOptions> parseCli(const std::vector<std::string>& args,
+                                     const ForeignOption& foreign = {},
+                                     UsageFor program = UsageFor::Zuemu);
 
 // zuemu's usage text.
 std::string cliHelp();

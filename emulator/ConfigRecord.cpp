@@ -1,8 +1,8 @@
 #include "emulator/ConfigRecord.h"
 
 #include <array>
-#include <cstdio>
 
+#include "protocol/Ipv4Text.h"
 #include "protocol/StartingRecord.h"
 
 namespace zu::emu::record {
@@ -14,16 +14,6 @@ namespace field = proto::record;
 // Byte `index` of a field; multi-byte numbers are stored low byte first.
 void put(std::string& r, proto::RecordField f, uint8_t value, int index = 0) {
     r[static_cast<size_t>(f.position + index - 1)] = static_cast<char>(value);
-}
-
-// Four octets of a dotted IPv4 text; false for anything else (a host name).
-bool parseIPv4(const std::string& text, std::array<uint8_t, 4>& octets) {
-    unsigned a, b, c, d;
-    char tail;
-    if (std::sscanf(text.c_str(), "%3u.%3u.%3u.%3u%c", &a, &b, &c, &d, &tail) != 4) return false;
-    if (a > 255 || b > 255 || c > 255 || d > 255) return false;
-    octets = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
-    return true;
 }
 
 }  // namespace
@@ -42,8 +32,8 @@ std::string makeDefault(const TerminalOptions& options) {
     const std::array<uint8_t, 6> mac{0x02, 0x5A, 0x55, 0x00, 0x00, number};
     for (int i = 0; i < 6; ++i) put(r, field::kMAC, mac[i], i);
     const std::array<uint8_t, 4> terminalIp{192, 168, 1, number};
-    std::array<uint8_t, 4> serverIp{192, 168, 1, 1};
-    parseIPv4(options.host, serverIp);
+    const std::array<uint8_t, 4> serverIp =
+        proto::ipv4Octets(options.host).value_or(std::array<uint8_t, 4>{192, 168, 1, 1});
     const std::array<uint8_t, 4> gateway{192, 168, 1, 254};
     for (int i = 0; i < 4; ++i) {
         put(r, field::kIPTerminal, terminalIp[i], i);

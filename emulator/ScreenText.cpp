@@ -43,11 +43,22 @@ std::string consoleText(std::string_view bytes) {
 }
 
 std::string renderScreen(int number, const std::vector<std::string>& lines) {
-    const std::string prefix = "[" + std::to_string(number) + "] ";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "[" + std::string.
+    std::string prefix = "[";
+    prefix += std::to_string(number);
+    prefix += "] ";
     const size_t width = lines.empty() ? 0 : lines.front().size();
-    const std::string border = prefix + "+" + std::string(width, '-') + "+\n";
+    std::string border = prefix;
+    border += '+';
+    border.append(width, '-');
+    border += "+\n";
     std::string out = border;
-    for (const auto& line : lines) out += prefix + "|" + consoleText(line) + "|\n";
+    for (const auto& line : lines) {
+        out += prefix;
+        out += '|';
+        out += consoleText(line);
+        out += "|\n";
+    }
     out += border;
     return out;
 }

@@ -12,7 +12,7 @@ const TerminalOptions& Terminal::options() const { return m_link->options(); }
 
 int Terminal::number() const { return m_link->options().number; }
 
-LinkState Terminal::state() const {
+TerminalLinkState Terminal::state() const {
     return m_link->read([&] { return m_link->state(); });
 }
 

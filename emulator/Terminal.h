@@ -24,7 +24,7 @@ public:
     const TerminalOptions& options() const;
     int number() const;
 
-    LinkState state() const;
+    TerminalLinkState state() const;
     int slot() const;          // slot from WELCOME, -1 if none
     int refuseReason() const;  // reason of the last REFUSE, 0 if none
     int reconnects() const;    // dial attempts after the first

@@ -124,6 +124,12 @@ void TerminalDevice::appendKeys(std::vector<uint8_t>& out, std::string_view code
     }
 }
 
+std::string TerminalDevice::weightLine(std::string_view shown) {
+    std::string line(shown);
+    line += "\r\n";
+    return line;
+}
+
 void TerminalDevice::setWeight(std::string weightLine) {
     if (weightLine.size() > proto::kMaxPayload) weightLine.resize(proto::kMaxPayload);
     m_weight = std::move(weightLine);

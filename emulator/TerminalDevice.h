@@ -17,7 +17,10 @@ namespace zu::emu {
 // logic, no network, no locking: the owner serialises access.
 class TerminalDevice {
 public:
-    static constexpr const char* kDefaultWeight = "  1.234kg\r\n";
+    // The weight the scale shows until another is set.
+    static constexpr std::string_view kDefaultShownWeight = "  1.234kg";
+    // The scale's answer to a query for a shown weight: the text, then CR LF.
+    static std::string weightLine(std::string_view shown);
 
     enum class Outcome { Handled, ConfigWritten };
 
@@ -67,7 +70,7 @@ private:
     bool m_serialOpen = false;
     bool m_actuationOn = false;
     int m_scaleQueries = 0;
-    std::string m_weight = kDefaultWeight;
+    std::string m_weight = weightLine(kDefaultShownWeight);
     std::string m_record;
     std::string m_lastConfigWrite;
     int m_configWrites = 0;

@@ -24,7 +24,7 @@ void TerminalLink::stop() {
         self->m_stopped = true;
         self->m_retryTimer.cancel();
         if (auto connection = std::move(self->m_connection)) connection->closeWhenSent();
-        self->setState(LinkState::Stopped);
+        self->setState(TerminalLinkState::Stopped);
     });
 }
 
@@ -77,12 +77,12 @@ void TerminalLink::changed() {
     if (listener) listener();
 }
 
-void TerminalLink::setState(LinkState state) {
+void TerminalLink::setState(TerminalLinkState state) {
     {
         std::lock_guard lock(m_mutex);
         if (m_state == state) return;
         m_state = state;
-        if (state != LinkState::Connected) m_slot = -1;
+        if (state != TerminalLinkState::Connected) m_slot = -1;
     }
     changed();
 }
@@ -94,7 +94,7 @@ void TerminalLink::dial() {
         ++m_reconnects;
     }
     m_dialled = true;
-    setState(LinkState::Connecting);
+    setState(TerminalLinkState::Connecting);
     m_connection = std::make_shared<Connection>(shared_from_this());
     m_connection->start();
 }
@@ -118,7 +118,7 @@ void TerminalLink::welcomed(Connection* connection, int slot) {
     m_backoff = std::chrono::milliseconds(m_options.reconnectMinMs);
     {
         std::lock_guard lock(m_mutex);
-        m_state = LinkState::Connected;
+        m_state = TerminalLinkState::Connected;
         m_slot = slot;
         m_refuseReason = 0;
     }
@@ -133,7 +133,7 @@ void TerminalLink::refused(Connection* connection, int reason) {
         std::lock_guard lock(m_mutex);
         m_refuseReason = reason;
     }
-    setState(LinkState::Refused);
+    setState(TerminalLinkState::Refused);
     retryAfter(std::chrono::milliseconds(m_options.refusedRetryMs));
 }
 
@@ -144,12 +144,12 @@ void TerminalLink::lost(Connection* connection, bool rebooting) {
     if (rebooting) {
         // A rebooting terminal takes a moment before it dials again with its new record.
         m_backoff = std::chrono::milliseconds(m_options.reconnectMinMs);
-        setState(LinkState::Rebooting);
+        setState(TerminalLinkState::Rebooting);
         retryAfter(std::chrono::milliseconds(m_options.rebootMs));
         return;
     }
     // Back off more after each attempt that does not reach a welcome.
-    setState(LinkState::Connecting);
+    setState(TerminalLinkState::Connecting);
     const auto delay = m_backoff;
     m_backoff = std::min(m_backoff * 2, std::chrono::milliseconds(m_options.reconnectMaxMs));
     retryAfter(delay);

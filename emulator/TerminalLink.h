@@ -43,7 +43,7 @@ public:
     const TerminalOptions& options() const { return m_options; }
     const TerminalDevice& device() const { return m_device; }
     TerminalDevice& device() { return m_device; }
-    LinkState state() const { return m_state; }
+    TerminalLinkState state() const { return m_state; }
     int slot() const { return m_slot; }
     int refuseReason() const { return m_refuseReason; }
     int reconnects() const { return m_reconnects; }
@@ -64,14 +64,14 @@ private:
     void dial();
     void retryAfter(std::chrono::milliseconds delay);
     void flushKeys();
-    void setState(LinkState state);
+    void setState(TerminalLinkState state);
 
     asio::io_context& m_io;
     const TerminalOptions m_options;
 
     mutable std::mutex m_mutex;
     TerminalDevice m_device;
-    LinkState m_state = LinkState::Connecting;
+    TerminalLinkState m_state = TerminalLinkState::Connecting;
     int m_slot = -1;
     int m_refuseReason = 0;
     int m_reconnects = 0;

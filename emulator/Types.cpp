@@ -6,17 +6,17 @@
 
 namespace zu::emu {
 
-const char* linkStateName(LinkState state) {
+const char* terminalLinkStateName(TerminalLinkState state) {
     switch (state) {
-        case LinkState::Connecting:
+        case TerminalLinkState::Connecting:
             return "connecting";
-        case LinkState::Connected:
+        case TerminalLinkState::Connected:
             return "connected";
-        case LinkState::Rebooting:
+        case TerminalLinkState::Rebooting:
             return "rebooting";
-        case LinkState::Stopped:
+        case TerminalLinkState::Stopped:
             return "stopped";
-        case LinkState::Refused:
+        case TerminalLinkState::Refused:
             return "refused";
     }
     return "unknown";

@@ -15,9 +15,9 @@ enum class Keyboard : uint8_t { Keys16 = 0, Keys20 = 1, Numeric = 2, Qwerty = 3,
 // Connecting: dialling, or waiting for the host's welcome (also while backing off after a
 // drop). Refused: the host refused the hello; the terminal tries again later.
 // Rebooting: applying a written configuration record before it dials again.
-enum class LinkState { Connecting, Connected, Rebooting, Stopped, Refused };
+enum class TerminalLinkState { Connecting, Connected, Rebooting, Stopped, Refused };
 
-const char* linkStateName(LinkState state);
+const char* terminalLinkStateName(TerminalLinkState state);
 
 struct DisplaySize {
     int rows;

@@ -1,34 +1,24 @@
 // zuemu: runs emulated terminals from the command line (see zuemu --help).
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <thread>
+#include <variant>
 
+#include "cli/Utf8Main.h"
 #include "emulator/CliOptions.h"
 #include "emulator/Emulator.h"
-#include "emulator/FirmwareScreen.h"
-#include "emulator/FirmwareStore.h"
+#include "emulator/FirmwareSettings.h"
+#include "emulator/RecordFile.h"
 #include "emulator/ScreenText.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/StdinReader.h"
+#include "emulator/TerminalDevice.h"
+#include "emulator/TerminalSetup.h"
+#include "emulator/loader/FirmwareScreen.h"
+#include "emulator/loader/FirmwareStore.h"
+#include "emulator/loader/TftpUdpServer.h"
 
 namespace {
 
@@ -39,88 +29,18 @@ void onSignal(int) { g_stop = 1; }
 using namespace zu::emu;
 using Clock = std::chrono::steady_clock;
 
-// Standard input, waited for at most a moment so the screen keeps being reported.
-// read() gives the bytes that came, an empty text when none came in time, nullopt at the end.
-#if defined(_WIN32)
-// Windows cannot wait on a pipe or a console with a time-out: a thread reads and hands over.
-class Input {
-public:
-    Input() : m_shared(std::make_shared<Shared>()) {
-        std::thread([shared = m_shared] {
-            char buffer[4096];
-            for (;;) {
-                const int n = ::_read(0, buffer, sizeof buffer);
-                std::lock_guard lock(shared->mutex);
-                if (n > 0)
-                    shared->bytes.append(buffer, static_cast<size_t>(n));
-                else
-                    shared->ended = true;
-                shared->changed.notify_one();
-                if (n <= 0) return;
-            }
-        }).detach();  // may stay blocked in _read until the process ends
-    }
-
-    std::optional<std::string> read(std::chrono::milliseconds wait) {
-        std::unique_lock lock(m_shared->mutex);
-        m_shared->changed.wait_for(lock, wait,
-                                   [&] { return !m_shared->bytes.empty() || m_shared->ended; });
-        std::string bytes;
-        bytes.swap(m_shared->bytes);
-        if (bytes.empty() && m_shared->ended) return std::nullopt;
-        return bytes;
-    }
-
-private:
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::string bytes;
-        bool ended = false;
-    };
-    std::shared_ptr<Shared> m_shared;
-};
-#else
-class Input {
-public:
-    std::optional<std::string> read(std::chrono::milliseconds wait) {
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return std::string();
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-        if (n < 0 && errno == EINTR) return std::string();
-        return std::nullopt;
-    }
-};
-#endif
-
-std::string readRecordFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::invalid_argument("cannot read configuration file '" + path + "'");
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 struct Shown {
     uint64_t revision = ~uint64_t{0};
     std::vector<std::string> lines;
-    LinkState state = LinkState::Stopped;
+    TerminalLinkState state = TerminalLinkState::Stopped;
     int slot = -2;
 };
 
 class Runner {
 public:
-    Runner(const CliOptions& options) : m_options(options) {
-        TerminalOptions base = options.terminal;
-        if (!options.configFile.empty()) base.config = readRecordFile(options.configFile);
-        for (int i = 0; i < options.count; ++i) {
-            TerminalOptions t = base;
-            t.number = base.number + i;
-            Terminal& terminal = m_emulator.add(t);
-            if (options.weight) terminal.setWeight(*options.weight + "\r\n");
-            for (const auto& text : options.typed) terminal.typeKeys(text);
-            for (const auto& code : options.barcodes) terminal.typeBarcode(code);
-        }
+    // Expects the record file read (readRecordFile).
+    explicit Runner(const CliOptions& options) : m_options(options) {
+        for (int i = 0; i < options.count; ++i) addTerminal(m_emulator, options, i);
     }
 
     // Returns false when the program should end.
@@ -159,7 +79,7 @@ public:
                     t->pressKey(static_cast<uint8_t>(command.number));
                     break;
                 case InputCommand::Kind::Weight:
-                    t->setWeight(command.text + "\r\n");
+                    t->setWeight(TerminalDevice::weightLine(command.text));
                     break;
                 default:
                     break;
@@ -172,12 +92,13 @@ public:
         for (Terminal* t : m_emulator.terminals()) {
             Shown& shown = m_shown[t->number()];
             if (m_options.status) {
-                const LinkState state = t->state();
+                const TerminalLinkState state = t->state();
                 const int slot = t->slot();
                 if (state != shown.state || slot != shown.slot) {
-                    std::cerr << "[" << t->number() << "] " << linkStateName(state);
-                    if (state == LinkState::Connected) std::cerr << ", slot " << slot;
-                    if (state == LinkState::Refused) std::cerr << ", reason " << t->refuseReason();
+                    std::cerr << "[" << t->number() << "] " << terminalLinkStateName(state);
+                    if (state == TerminalLinkState::Connected) std::cerr << ", slot " << slot;
+                    if (state == TerminalLinkState::Refused)
+                        std::cerr << ", reason " << t->refuseReason();
                     std::cerr << "\n";
                     shown.state = state;
                     shown.slot = slot;
@@ -202,14 +123,15 @@ private:
     int m_target = -1;
 };
 
-int run(const CliOptions& options) {
+int run(CliOptions options) {
+    readRecordFile(options);
     Runner runner(options);
     const auto start = Clock::now();
     auto lastPrint = start;
     std::string pending;
     bool inputOpen = options.readStdin;
     bool quit = false;
-    std::optional<Input> input;
+    std::optional<StdinReader> input;
     if (inputOpen) input.emplace();
     while (!g_stop && !quit) {
         if (!inputOpen) {
@@ -254,17 +176,9 @@ int run(const CliOptions& options) {
 int runFirmware(const CliOptions& options) {
     const FirmwareOptions& f = options.firmware;
     tftp::FirmwareStore store(f.saveFile);
-    tftp::ServerSettings settings;
-    settings.blksize = f.blksize;
-    settings.tsize = f.tsize;
-    settings.windowsize = f.windowsize;
-    settings.maxImageBytes = f.maxBytes;
-    settings.answerDelay = std::chrono::milliseconds(f.answerDelayMs);
-    settings.ackEveryOutOfOrder = f.ackEveryOutOfOrder;
-    settings.store = [&store](tftp::Bytes image) { return store.keep(std::move(image)); };
     std::optional<tftp::TftpUdpServer> server;
     try {
-        server.emplace(f.address, f.port, std::move(settings));
+        server.emplace(f.address, f.port, firmwareServerSettings(f, store));
     } catch (const std::runtime_error& e) {
         std::cerr << "zuemu: " << e.what() << "\n";
         if (f.port < 1024)
@@ -308,35 +222,11 @@ int runFirmware(const CliOptions& options) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CliOptions options;
-    try {
-        options = parseCli(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "zuemu: " << e.what() << "\n";
-        return 2;
-    }
-    if (options.help) {
-        std::cout << cliHelp();
-        return 0;
-    }
+// Signals end the program cleanly: the emulator's destructor still sends what is queued.
+void catchSignals() {
 #if defined(_WIN32)
     std::signal(SIGINT, onSignal);  // Ctrl+C in the console
     std::signal(SIGTERM, onSignal);
-    // The screens are the same bytes as on Linux: UTF-8, bare line feeds; a console shows them
-    // as UTF-8 while the program runs.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    const UINT consolePage = ::GetConsoleOutputCP();
-    if (consolePage != 0) ::SetConsoleOutputCP(CP_UTF8);
-    struct RestorePage {
-        UINT page;
-        ~RestorePage() {
-            if (page != 0) ::SetConsoleOutputCP(page);
-        }
-    } restorePage{consolePage};
 #else
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -344,6 +234,20 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+int zuemu(const std::vector<std::string>& args) {
+    const auto parsed = parseCli(args);
+    if (const auto* error = std::get_if<zu::cli::UsageError>(&parsed)) {
+        std::cerr << "zuemu: " << error->text << "\n";
+        return 2;
+    }
+    if (std::holds_alternative<zu::cli::HelpRequest>(parsed)) {
+        std::cout << cliHelp();
+        return 0;
+    }
+    const CliOptions& options = std::get<CliOptions>(parsed);
+    catchSignals();
     try {
         if (options.firmware.on) return runFirmware(options);
         return run(options);
@@ -352,3 +256,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return zu::cli::utf8Main(argc, argv, zuemu); }
+#else
+int main(int argc, char** argv) { return zu::cli::utf8Main(argc, argv, zuemu); }
+#endif

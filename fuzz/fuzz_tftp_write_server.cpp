@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/TftpWriteServer.h"
 #include "fuzz/FuzzInput.h"
 
 using namespace zu::emu::tftp;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 namespace zu::emu {
 
@@ -120,7 +122,7 @@ size_t qtOptionLength(const std::vector<std::string>& args, size_t index) {
 
 GuiCommandLine parseGuiCommandLine(const std::vector<std::string>& args) {
     GuiCommandLine line;
-    line.options = parseCli(
+    auto parsed = parseCli(
         args,
         [&](const std::vector<std::string>& all, size_t index) {
             const size_t length = qtOptionLength(all, index);
@@ -138,6 +140,12 @@ GuiCommandLine parseGuiCommandLine(const std::vector<std::string>& args) {
             return length;
         },
         UsageFor::Window);
+    if (const auto* error = std::get_if<zu::cli::UsageError>(&parsed))
+        throw std::invalid_argument(error->text);
+    if (std::holds_alternative<zu::cli::HelpRequest>(parsed))
+        line.help = true;
+    else
+        line.options = std::move(std::get<CliOptions>(parsed));
     return line;
 }
 

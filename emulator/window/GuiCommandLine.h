@@ -14,6 +14,7 @@ namespace zu::emu {
 struct GuiCommandLine {
     CliOptions options;
     std::vector<std::string> qtArguments;  // in the form Qt reads them, in the order given
+    bool help = false;                     // -h or --help: the help text, nothing else
 };
 
 // Throws std::invalid_argument with a message for the user.

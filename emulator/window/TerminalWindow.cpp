@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 
 #include "emulator/ConfigRecord.h"
-#include "emulator/FirmwareScreen.h"
+#include "emulator/TerminalDevice.h"
+#include "emulator/loader/FirmwareScreen.h"
 #include "emulator/window/KeypadWidget.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/RecordView.h"
@@ -158,7 +159,10 @@ void TerminalWindow::addReaderRow(QGridLayout* grid, QWidget* side) {
 
 // The scale's answer, and below it how many queries it had.
 void TerminalWindow::addScaleRows(QGridLayout* grid, QWidget* side) {
-    m_weightEdit = new QLineEdit(QStringLiteral("  1.234kg"), side);
+    m_weightEdit = new QLineEdit(
+        QString::fromUtf8(TerminalDevice::kDefaultShownWeight.data(),
+                          static_cast<qsizetype>(TerminalDevice::kDefaultShownWeight.size())),
+        side);
     m_weightEdit->setObjectName(QStringLiteral("WeightEdit"));
     m_weightEdit->setMinimumWidth(150);
     auto* weightButton = new QPushButton(QStringLiteral("Aplicar"), side);
@@ -239,25 +243,25 @@ void TerminalWindow::refreshState() {
         QStringLiteral("%1:%2").arg(QString::fromStdString(t.options().host)).arg(t.options().port);
     QString text;
     switch (t.state()) {
-        case LinkState::Connecting:
+        case TerminalLinkState::Connecting:
             text = QStringLiteral("Conectando a %1...").arg(where);
             break;
-        case LinkState::Connected:
+        case TerminalLinkState::Connected:
             text = QStringLiteral("Conectado no slot %1 (%2)").arg(t.slot()).arg(where);
             break;
-        case LinkState::Rebooting:
+        case TerminalLinkState::Rebooting:
             text = QStringLiteral("Reiniciando (nova configuração)");
             break;
-        case LinkState::Refused:
+        case TerminalLinkState::Refused:
             text = QStringLiteral("Recusado pelo host (motivo %1), nova tentativa em breve")
                        .arg(t.refuseReason());
             break;
-        case LinkState::Stopped:
+        case TerminalLinkState::Stopped:
             text = QStringLiteral("Parado");
             break;
     }
     m_stateLabel->setText(QStringLiteral("Terminal %1 - %2").arg(t.number()).arg(text));
-    m_linkLed->setOn(t.state() == LinkState::Connected);
+    m_linkLed->setOn(t.state() == TerminalLinkState::Connected);
 }
 
 void TerminalWindow::refreshPorts() {
@@ -381,7 +385,7 @@ void TerminalWindow::sendBarcode() {
 
 void TerminalWindow::applyWeight() {
     const QByteArray weight = m_weightEdit->text().toLatin1();
-    m_terminal.setWeight(weight.toStdString() + "\r\n");
+    m_terminal.setWeight(TerminalDevice::weightLine(weight.toStdString()));
 }
 
 void TerminalWindow::pressKey(uint8_t code) {

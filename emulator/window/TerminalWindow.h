@@ -9,7 +9,7 @@
 #include <string>
 
 #include "emulator/Terminal.h"
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/TftpWriteServer.h"
 #include "emulator/window/PortLog.h"
 
 class QGridLayout;

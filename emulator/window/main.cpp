@@ -1,15 +1,16 @@
 // zuemu-gui: one window per emulated terminal. Takes the options of zuemu (see --help).
 #include <QApplication>
 #include <QTimer>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "emulator/Emulator.h"
-#include "emulator/FirmwareStore.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/FirmwareSettings.h"
+#include "emulator/RecordFile.h"
+#include "emulator/TerminalSetup.h"
+#include "emulator/loader/FirmwareStore.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "emulator/window/GuiCommandLine.h"
 #include "emulator/window/ParentConsole.h"
 #include "emulator/window/TerminalWindow.h"
@@ -23,18 +24,11 @@ namespace {
 
 using namespace zu::emu;
 
-std::string readRecordFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::invalid_argument("cannot read configuration file '" + path + "'");
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The command line, with the configuration record read from its file. Throws
 // std::invalid_argument with a message for the user.
 GuiCommandLine readCommandLine(int argc, char** argv) {
     GuiCommandLine line = parseGuiCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!line.options.configFile.empty())
-        line.options.terminal.config = readRecordFile(line.options.configFile);
+    readRecordFile(line.options);
     return line;
 }
 
@@ -49,15 +43,8 @@ struct FirmwareServer {
 FirmwareServer startFirmwareServer(const FirmwareOptions& f) {
     FirmwareServer firmware;
     firmware.store = std::make_unique<tftp::FirmwareStore>(f.saveFile);
-    tftp::ServerSettings settings;
-    settings.blksize = f.blksize;
-    settings.tsize = f.tsize;
-    settings.windowsize = f.windowsize;
-    settings.maxImageBytes = f.maxBytes;
-    settings.store = [s = firmware.store.get()](tftp::Bytes image) {
-        return s->keep(std::move(image));
-    };
-    firmware.server = std::make_unique<tftp::TftpUdpServer>(f.address, f.port, std::move(settings));
+    firmware.server = std::make_unique<tftp::TftpUdpServer>(
+        f.address, f.port, firmwareServerSettings(f, *firmware.store));
     return firmware;
 }
 
@@ -78,17 +65,6 @@ bool reportRefusedQtOptions(int qtArgc, char** qtArgv) {
     for (int i = 1; i < qtArgc; ++i) std::cerr << " " << qtArgv[i];
     std::cerr << "\n";
     return true;
-}
-
-// Terminal `index` of the command line, with the input it starts with.
-Terminal& addTerminal(Emulator& emulator, const CliOptions& options, int index) {
-    TerminalOptions t = options.terminal;
-    t.number = options.terminal.number + index;
-    Terminal& terminal = emulator.add(t);
-    if (options.weight) terminal.setWeight(*options.weight + "\r\n");
-    for (const auto& text : options.typed) terminal.typeKeys(text);
-    for (const auto& code : options.barcodes) terminal.typeBarcode(code);
-    return terminal;
 }
 
 void showFirmwareProgress(TerminalWindow& window, const tftp::TftpUdpServer& server,
@@ -132,7 +108,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const CliOptions& options = line.options;
-    if (options.help) {
+    if (line.help) {
         std::cout << guiHelp();
         return 0;
     }

@@ -176,7 +176,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
     // The terminal applied the record and reconnected.
     QVERIFY(QTest::qWaitFor([&] {
         m_linkPanel->StatusAtualiza();
-        return m_list->count() == 1 && terminal.state() == zu::emu::LinkState::Connected;
+        return m_list->count() == 1 && terminal.state() == zu::emu::TerminalLinkState::Connected;
     }));
     QVERIFY(terminal.configRecord() == expected);
 
@@ -195,7 +195,7 @@ void ConfigEndToEndTest::requestEditSaveAndResume() {
 // ReaderLinkTest forces the order in which the reader comes first.)
 void ConfigEndToEndTest::scaleAnswerBeforeTheRequestDoesNotShiftTheRecord() {
     zu::emu::Terminal& terminal = *m_emulator->terminals().at(0);
-    QTRY_VERIFY(terminal.state() == zu::emu::LinkState::Connected);
+    QTRY_VERIFY(terminal.state() == zu::emu::TerminalLinkState::Connected);
     QCOMPARE(m_vcon->text(), QString::number(kTerminal));
     terminal.setWeight(std::string(55, '7'));
     const std::string held = terminal.configRecord();

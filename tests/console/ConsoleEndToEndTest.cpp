@@ -92,7 +92,7 @@ zu::emu::Terminal& ConsoleEndToEndTest::terminal(int number) {
     const std::string id = std::to_string(number);
     const bool listed = QTest::qWaitFor(
         [&] {
-            if (t.state() != zu::emu::LinkState::Connected) return false;
+            if (t.state() != zu::emu::TerminalLinkState::Connected) return false;
             for (unsigned s = 0; s < m_estado.NTerm; ++s)
                 if (m_link.ZuIDInfo(static_cast<uint8_t>(s)) == id) return true;
             return false;
@@ -104,7 +104,8 @@ zu::emu::Terminal& ConsoleEndToEndTest::terminal(int number) {
 
 void ConsoleEndToEndTest::keyIsListedAndEchoedToItsTerminal() {
     auto& t = terminal(7);
-    QVERIFY2(t.state() == zu::emu::LinkState::Connected, zu::emu::linkStateName(t.state()));
+    QVERIFY2(t.state() == zu::emu::TerminalLinkState::Connected,
+             zu::emu::terminalLinkStateName(t.state()));
     m_keys->Button1Click();
     zu::test::child<QCheckBox>(*m_window, "CBecoa")->setChecked(true);
     m_VCon->setText("7");
@@ -165,7 +166,7 @@ void ConsoleEndToEndTest::keysWaitingWhenTheConnectionDropsAreStillListed() {
     QVERIFY(QTest::qWaitFor([&] { return !m_link.ZuGetStr(21).empty(); }));
     const int reconnects = t.reconnects();
     t.dropConnection();
-    QTRY_VERIFY(t.reconnects() > reconnects && t.state() == zu::emu::LinkState::Connected);
+    QTRY_VERIFY(t.reconnects() > reconnects && t.state() == zu::emu::TerminalLinkState::Connected);
 
     QVERIFY(QTest::qWaitFor([&] {
         m_keys->Timer1OnTimer();

@@ -1,13 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "emulator/CliOptions.h"
 #include "emulator/ScreenText.h"
 
 namespace zu::emu {
 namespace {
 
+// The options parsed; any other outcome fails the test.
+CliOptions optionsOf(const std::vector<std::string>& args, const ForeignOption& foreign = {}) {
+    auto parsed = parseCli(args, foreign);
+    if (const auto* error = std::get_if<zu::cli::UsageError>(&parsed))
+        ADD_FAILURE() << "usage error: " << error->text;
+    if (std::holds_alternative<zu::cli::HelpRequest>(parsed)) ADD_FAILURE() << "help requested";
+    auto* options = std::get_if<CliOptions>(&parsed);
+    return options ? std::move(*options) : CliOptions{};
+}
+
+// The usage error's message; empty when the parser gave anything else.
+std::string usageErrorOf(const std::vector<std::string>& args, const ForeignOption& foreign = {}) {
+    const auto parsed = parseCli(args, foreign);
+    const auto* error = std::get_if<zu::cli::UsageError>(&parsed);
+    return error ? error->text : std::string();
+}
+
 TEST(CliOptions, ParsesEveryOption) {
-    const auto o = parseCli(
+    const auto o = optionsOf(
         {"--host",   "10.0.0.5",      "--port=1234", "--number",   "200",       "--count",
          "56",       "--lcd",         "20x4",        "--keyboard", "qwerty",    "--heartbeat",
          "500",      "--type",        "12",          "--type=3",   "--barcode", "789",
@@ -49,36 +68,38 @@ TEST(CliOptions, RejectsBadInputWithAMessage) {
         {"--print", "sometimes"},
         {"--status=yes"},
     };
-    for (const auto& args : cases) EXPECT_THROW(parseCli(args), std::invalid_argument) << args[0];
-    EXPECT_NO_THROW(parseCli({"--number", "250", "--count", "6"}));
-    EXPECT_TRUE(parseCli({"-h"}).help);
-    EXPECT_TRUE(parseCli({"--help"}).help);
+    for (const auto& args : cases) EXPECT_NE(usageErrorOf(args), "") << args[0];
+    EXPECT_EQ(optionsOf({"--number", "250", "--count", "6"}).count, 6);
+    EXPECT_TRUE(std::holds_alternative<zu::cli::HelpRequest>(parseCli({"-h"})));
+    EXPECT_TRUE(std::holds_alternative<zu::cli::HelpRequest>(parseCli({"--help"})));
+    // Help once the rest is valid: a bad option next to it is still an error.
+    EXPECT_NE(usageErrorOf({"--help", "--port", "0"}), "");
 }
 
 // Arguments that are not the emulator's go to the caller's hook, which says how many it took;
 // the emulator's own options and their values never reach it.
 TEST(CliOptions, HandsForeignArgumentsToTheHook) {
     std::vector<std::string> seen;
-    const auto o = parseCli({"--type", "-style", "-style", "fusion", "--lcd", "40x2", "-reverse"},
-                            [&](const std::vector<std::string>& args, size_t i) -> size_t {
-                                seen.push_back(args[i]);
-                                return args[i] == "-style" ? 2 : args[i] == "-reverse" ? 1 : 0;
-                            });
+    const auto o = optionsOf({"--type", "-style", "-style", "fusion", "--lcd", "40x2", "-reverse"},
+                             [&](const std::vector<std::string>& args, size_t i) -> size_t {
+                                 seen.push_back(args[i]);
+                                 return args[i] == "-style" ? 2 : args[i] == "-reverse" ? 1 : 0;
+                             });
     EXPECT_EQ(o.typed, (std::vector<std::string>{"-style"}));
     EXPECT_EQ(o.terminal.display, Display::D40x2);
     EXPECT_EQ(seen, (std::vector<std::string>{"-style", "-reverse"}));
-    EXPECT_THROW(parseCli({"--bogus"}, [](const auto&, size_t) -> size_t { return 0; }),
-                 std::invalid_argument);
+    EXPECT_EQ(usageErrorOf({"--bogus"}, [](const auto&, size_t) -> size_t { return 0; }),
+              "unknown option '--bogus' (see --help)");
 }
 
 TEST(CliOptions, FirmwareModeOptions) {
-    const auto plain = parseCli({});
+    const auto plain = optionsOf({});
     EXPECT_FALSE(plain.firmware.on);
     EXPECT_EQ(plain.firmware.address, "0.0.0.0");
     EXPECT_EQ(plain.firmware.port, 69);
-    const auto o = parseCli({"--firmware-mode", "--tftp-listen", "127.0.0.1:6969", "--tftp-save",
-                             "fw.bin", "--tftp-no-blksize", "--tftp-no-tsize",
-                             "--tftp-no-windowsize", "--tftp-max-size=1000"});
+    const auto o = optionsOf({"--firmware-mode", "--tftp-listen", "127.0.0.1:6969", "--tftp-save",
+                              "fw.bin", "--tftp-no-blksize", "--tftp-no-tsize",
+                              "--tftp-no-windowsize", "--tftp-max-size=1000"});
     EXPECT_TRUE(o.firmware.on);
     EXPECT_EQ(o.firmware.address, "127.0.0.1");
     EXPECT_EQ(o.firmware.port, 6969);
@@ -87,11 +108,11 @@ TEST(CliOptions, FirmwareModeOptions) {
     EXPECT_FALSE(o.firmware.tsize);
     EXPECT_FALSE(o.firmware.windowsize);
     EXPECT_EQ(o.firmware.maxBytes, 1000u);
-    EXPECT_EQ(parseCli({"--firmware-mode", "--tftp-listen=0.0.0.0:0"}).firmware.port, 0);
+    EXPECT_EQ(optionsOf({"--firmware-mode", "--tftp-listen=0.0.0.0:0"}).firmware.port, 0);
     EXPECT_EQ(o.firmware.answerDelayMs, 0);
     EXPECT_FALSE(o.firmware.ackEveryOutOfOrder);
     const auto slow =
-        parseCli({"--firmware-mode", "--tftp-answer-delay", "5", "--tftp-ack-out-of-order"});
+        optionsOf({"--firmware-mode", "--tftp-answer-delay", "5", "--tftp-ack-out-of-order"});
     EXPECT_EQ(slow.firmware.answerDelayMs, 5);
     EXPECT_TRUE(slow.firmware.ackEveryOutOfOrder);
 
@@ -108,7 +129,7 @@ TEST(CliOptions, FirmwareModeOptions) {
         {"--firmware-mode", "--tftp-no-tsize=1"},
         {"--tftp-save", "fw.bin"},  // without --firmware-mode
     };
-    for (const auto& args : bad) EXPECT_THROW(parseCli(args), std::invalid_argument) << args.back();
+    for (const auto& args : bad) EXPECT_NE(usageErrorOf(args), "") << args.back();
 }
 
 TEST(CliOptions, InputLines) {

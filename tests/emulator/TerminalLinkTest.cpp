@@ -31,7 +31,7 @@ protected:
 
     Terminal& connect(TerminalOptions o) {
         Terminal& t = emulator.add(std::move(o));
-        EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
+        EXPECT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Connected; }));
         return t;
     }
 
@@ -79,7 +79,7 @@ TEST_F(LinkTest, KeysGoAsFramesAndABarcodeAsOneBurst) {
     t.pressKey('1');  // before the welcome: waits for it
     ASSERT_TRUE(waitUntil([&] { return host.connections() == 1 && !host.frames(0).empty(); }));
     host.send(0, FrameType::Welcome, {1, 0});
-    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Connected; }));
     ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Keys) == 1; }));
     t.typeBarcode("7891234567890");
     ASSERT_TRUE(waitUntil([&] { return host.count(0, FrameType::Keys) == 2; }));
@@ -128,24 +128,24 @@ TEST_F(LinkTest, ReconnectsAfterTheHostDrops) {
     host.welcomeWith(2);
     host.close(0);
     ASSERT_TRUE(waitUntil([&] { return host.connections() == 2 && t.slot() == 2; }));
-    EXPECT_EQ(t.state(), LinkState::Connected);
+    EXPECT_EQ(t.state(), TerminalLinkState::Connected);
     EXPECT_EQ(t.reconnects(), 1);
     EXPECT_EQ(host.frames(1).at(0).type, FrameType::Hello);
     // It also comes back after a drop on its own side.
     t.dropConnection();
-    ASSERT_TRUE(
-        waitUntil([&] { return host.connections() == 3 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return host.connections() == 3 && t.state() == TerminalLinkState::Connected; }));
     EXPECT_TRUE(waitUntil([&] { return host.ended(1); }));
 }
 
 TEST_F(LinkTest, RefusedTerminalShowsItAndTriesAgain) {
     host.refuseWith(3);
     Terminal& t = emulator.add(options());
-    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Refused; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Refused; }));
     EXPECT_EQ(t.refuseReason(), 3);
     EXPECT_EQ(t.slot(), -1);
     host.welcomeWith(4);
-    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Connected; }));
     EXPECT_EQ(t.slot(), 4);
     EXPECT_EQ(t.refuseReason(), 0);
     EXPECT_GE(host.connections(), 2);
@@ -155,7 +155,7 @@ TEST_F(LinkTest, ProtocolErrorFromTheHostClosesAndRedials) {
     Terminal& t = connect(options());
     host.send(0, {0x00, 0x02, 0x10, 0x41});  // KEYS is never sent by a host
     ASSERT_TRUE(waitUntil([&] { return host.ended(0) && host.connections() == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
+    EXPECT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Connected; }));
 }
 
 TEST_F(LinkTest, ConfigRequestIsAnsweredWithTheRecord) {
@@ -186,8 +186,8 @@ TEST_P(ConfigWrite, IsAppliedAndTheTerminalComesBackWithIt) {
 
     ASSERT_TRUE(waitUntil([&] { return t.configWrites() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return host.ended(0); }));
-    ASSERT_TRUE(
-        waitUntil([&] { return host.connections() == 2 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return host.connections() == 2 && t.state() == TerminalLinkState::Connected; }));
     EXPECT_EQ(t.configRecord(), written);
     EXPECT_EQ(t.lastConfigWrite(), written);
     EXPECT_EQ(t.display(), Display::D40x2);
@@ -212,7 +212,7 @@ TEST_F(LinkTest, RebootingIsVisibleBeforeTheTerminalDialsAgain) {
     Terminal& t = connect(o);
     host.send(0, FrameType::ConfigAnnounce);
     host.send(0, FrameType::SendData, bytesOf(std::string(183, '\0')));
-    ASSERT_TRUE(waitUntil([&] { return t.state() == LinkState::Rebooting; }));
+    ASSERT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Rebooting; }));
     EXPECT_EQ(t.slot(), -1);
     EXPECT_EQ(host.connections(), 1);
 }
@@ -223,7 +223,7 @@ TEST_F(LinkTest, ManyTerminalsInOneEmulatorAndACleanStop) {
     for (int i = 0; i < 20; ++i) terminals.push_back(&emulator.add(options(i)));
     ASSERT_TRUE(waitUntil([&] {
         for (auto* t : terminals)
-            if (t->state() != LinkState::Connected) return false;
+            if (t->state() != TerminalLinkState::Connected) return false;
         return true;
     }));
     EXPECT_EQ(host.connections(), 20);
@@ -251,7 +251,7 @@ TEST(EmulatorLifetime, StopsWhileDialingANonListeningPort) {
     o.reconnectMaxMs = 20;
     Terminal& t = emulator.add(o);
     EXPECT_TRUE(waitUntil([&] { return t.reconnects() >= 3; }));
-    EXPECT_NE(t.state(), LinkState::Connected);
+    EXPECT_NE(t.state(), TerminalLinkState::Connected);
     EXPECT_THROW(emulator.add(TerminalOptions{.number = 300}), std::invalid_argument);
 }
 

@@ -54,7 +54,7 @@ protected:
         o.reconnectMinMs = 20;
         o.rebootMs = 100;
         Terminal& t = m_emulator->add(o);
-        EXPECT_TRUE(waitUntil([&] { return t.state() == LinkState::Connected; }));
+        EXPECT_TRUE(waitUntil([&] { return t.state() == TerminalLinkState::Connected; }));
         return t;
     }
 
@@ -138,8 +138,8 @@ TEST_F(ZuCommEndToEnd, ConfigurationIsReadAndWrittenBack) {
     ZuApagainfo(3);
     ASSERT_TRUE(waitUntil([&] { return t.configWrites() == 1; }));
     EXPECT_EQ(t.lastConfigWrite(), changed);
-    ASSERT_TRUE(
-        waitUntil([&] { return t.reconnects() >= 1 && t.state() == LinkState::Connected; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return t.reconnects() >= 1 && t.state() == TerminalLinkState::Connected; }));
     EXPECT_EQ(t.display(), Display::D40x2);
     EXPECT_EQ(t.keyboard(), Keyboard::Qwerty);
     EXPECT_EQ(idInfo(static_cast<uint8_t>(t.slot())), "3");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/FirmwareScreen.h"
+#include "emulator/loader/FirmwareScreen.h"
 #include "tests/emulator/TftpRawClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"

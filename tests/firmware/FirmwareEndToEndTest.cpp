@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "core/Housekeeping.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "tests/firmware/FirmwareTestUtil.h"
 #include "tests/runner/QtTestMain.h"
 #include "tests/support/TempDir.h"

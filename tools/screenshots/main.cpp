@@ -35,7 +35,7 @@
 #include "app/QtMessageSink.h"
 #include "core/Messages.h"
 #include "emulator/Emulator.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/TerminalWindow.h"
 #include "firmware/FirmwareTab.h"

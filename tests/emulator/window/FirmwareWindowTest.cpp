@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "emulator/Emulator.h"
-#include "emulator/FirmwareScreen.h"
-#include "emulator/FirmwareStore.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/FirmwareScreen.h"
+#include "emulator/loader/FirmwareStore.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "emulator/window/KeypadWidget.h"
 #include "emulator/window/LcdDisplay.h"
 #include "emulator/window/TerminalWindow.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 #include <utility>
+#include <variant>
 
 #include "emulator/window/GuiCommandLine.h"
 
@@ -42,6 +43,14 @@ TEST(GuiCommandLine, SetsQtOptionsApartInAnyOrder) {
     EXPECT_EQ(line.options.typed, Args{"-style"});
     EXPECT_EQ(line.options.weight, "-display");
     EXPECT_EQ(line.options.barcodes, Args{"-reverse"});
+}
+
+// -h or --help asks for the help text, once the rest of the line is valid.
+TEST(GuiCommandLine, HelpOnlyWhenTheRestIsValid) {
+    EXPECT_TRUE(parseGuiCommandLine({"--help"}).help);
+    EXPECT_TRUE(parseGuiCommandLine({"-style", "fusion", "-h"}).help);
+    EXPECT_FALSE(parseGuiCommandLine({"--lcd", "20x4"}).help);
+    EXPECT_THROW(parseGuiCommandLine({"--help", "--lcd", "16x4"}), std::invalid_argument);
 }
 
 TEST(GuiCommandLine, RefusesWithAMessage) {
@@ -124,7 +133,8 @@ TEST(GuiCommandLine, UsageListsExactlyTheOptionsItTakes) {
     for (const auto& option : zuemuOptions) {
         SCOPED_TRACE(option);
         const Args args = withValue(option);
-        EXPECT_NO_THROW(parseCli(args));  // zuemu takes every option its usage lists
+        // zuemu takes every option its usage lists
+        EXPECT_FALSE(std::holds_alternative<zu::cli::UsageError>(parseCli(args)));
         const bool listed =
             std::find(windowOptions.begin(), windowOptions.end(), option) != windowOptions.end();
         if (listed) {
@@ -167,10 +177,10 @@ TEST(GuiCommandLine, NoOptionOfOursIsQts) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isQtOptionName(name.substr(name.find_first_not_of('-'))));
         EXPECT_EQ(qtOptionLength({name, "1"}, 0), 0u);
-        try {
-            parseCli({name});
-        } catch (const std::invalid_argument& e) {  // a value missing, not an unknown option
-            EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << e.what();
+        const auto parsed = parseCli({name});
+        if (const auto* error = std::get_if<zu::cli::UsageError>(&parsed)) {
+            // a value missing, not an unknown option
+            EXPECT_EQ(error->text.find("unknown option"), std::string::npos) << error->text;
         }
     }
     for (const char* qt : {"display", "platform", "style", "geometry", "name", "title", "reverse",

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"

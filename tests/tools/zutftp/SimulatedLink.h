@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/TftpWriteServer.h"
 #include "tools/zutftp/PutSession.h"
 
 namespace zu::test {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "emulator/FirmwareStore.h"
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/FirmwareStore.h"
+#include "emulator/loader/TftpUdpServer.h"
 #include "tests/emulator/TftpRawClient.h"
 #include "tests/emulator/TftpTestPackets.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/TftpWriteServer.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/TftpWriteServer.h"
 
 namespace zu::emu::tftp {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "emulator/FirmwareScreen.h"
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/FirmwareScreen.h"
+#include "emulator/loader/TftpWriteServer.h"
 #include "tests/emulator/TftpTestPackets.h"
 
 namespace zu::emu::tftp {

@@ -1,4 +1,4 @@
-#include "emulator/TftpUdpServer.h"
+#include "emulator/loader/TftpUdpServer.h"
 
 #include <array>
 #include <asio.hpp>

@@ -1,4 +1,4 @@
-#include "emulator/FirmwareStore.h"
+#include "emulator/loader/FirmwareStore.h"
 
 #include <cerrno>
 #include <cstring>

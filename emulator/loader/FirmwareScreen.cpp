@@ -1,4 +1,4 @@
-#include "emulator/FirmwareScreen.h"
+#include "emulator/loader/FirmwareScreen.h"
 
 #include <cstdio>
 

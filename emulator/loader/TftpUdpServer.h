@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "emulator/TftpWriteServer.h"
+#include "emulator/loader/TftpWriteServer.h"
 
 namespace zu::emu::tftp {
 
