@@ -1,5 +1,7 @@
 #include "emulator/Terminal.h"
 
+#include <mutex>
+
 #include "emulator/TerminalLink.h"
 
 namespace zu::emu {
@@ -11,6 +13,33 @@ Terminal::~Terminal() = default;
 const TerminalOptions& Terminal::options() const { return m_link->options(); }
 
 int Terminal::number() const { return m_link->options().number; }
+
+TerminalSnapshot Terminal::snapshot() const {
+    TerminalSnapshot s;
+    std::lock_guard lock(m_link->mutex());
+    const TerminalLink& link = *m_link;
+    const TerminalDevice& device = link.device();
+    s.state = link.state();
+    s.slot = link.slot();
+    s.refuseReason = link.refuseReason();
+    s.reconnects = link.reconnects();
+    s.display = device.display();
+    s.keyboard = device.keyboard();
+    s.displayLines = device.screen().lines();
+    s.cursorLine = device.screen().cursorLine();
+    s.cursorColumn = device.screen().cursorColumn();
+    s.serialLog = device.serialLog().bytes();
+    s.parallelLog = device.parallelLog().bytes();
+    s.serialOpen = device.serialOpen();
+    s.actuationOn = device.actuationOn();
+    s.configRecord = device.configRecord();
+    s.lastConfigWrite = device.lastConfigWrite();
+    s.configWrites = device.configWrites();
+    s.rejectedConfigWrites = device.rejectedConfigWrites();
+    s.scaleQueries = device.scaleQueries();
+    s.revision = link.revision();
+    return s;
+}
 
 TerminalLinkState Terminal::state() const {
     return m_link->read([&] { return m_link->state(); });

@@ -13,6 +13,35 @@ namespace zu::emu {
 
 class TerminalLink;
 
+// Everything a reader may want at one moment, taken under one lock, so the parts agree with
+// each other: the display's lines match its kind and the record, the counters match the
+// record and the last write.
+struct TerminalSnapshot {
+    TerminalLinkState state = TerminalLinkState::Connecting;
+    int slot = -1;
+    int refuseReason = 0;
+    int reconnects = 0;
+
+    Display display = Display::D16x2;
+    Keyboard keyboard = Keyboard::Keys16;
+    std::vector<std::string> displayLines;
+    int cursorLine = 0;
+    int cursorColumn = 0;
+
+    std::string serialLog;
+    std::string parallelLog;
+    bool serialOpen = false;
+    bool actuationOn = false;
+
+    std::string configRecord;
+    std::string lastConfigWrite;
+    int configWrites = 0;
+    int rejectedConfigWrites = 0;
+
+    int scaleQueries = 0;
+    uint64_t revision = 0;
+};
+
 // One emulated terminal inside an Emulator. Every member is thread-safe; the network
 // side runs on the emulator's I/O thread.
 class Terminal {
@@ -23,6 +52,10 @@ public:
 
     const TerminalOptions& options() const;
     int number() const;
+
+    // The whole state under one lock, for readers that show several parts together (the
+    // window). The getters below each take the lock on their own.
+    TerminalSnapshot snapshot() const;
 
     TerminalLinkState state() const;
     int slot() const;          // slot from WELCOME, -1 if none

@@ -1,6 +1,7 @@
 #include "ui/RadioGroup.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -27,6 +28,7 @@ RadioGroup::RadioGroup(const QString& title, const QStringList& items, int colum
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(QStringLiteral("item%1").arg(i));
         m_group->addButton(button, i);
+        button->installEventFilter(this);
         m_items.push_back(button);
     }
     m_group->setExclusive(true);
@@ -65,6 +67,39 @@ void RadioGroup::setItemFont(const QFont& font) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     layoutItems();
+}
+
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QGroupBox::eventFilter(watched, event);
+    int step = 0;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        default:
+            return QGroupBox::eventFilter(watched, event);
+    }
+    // Qt's own arrow handling looks for the nearest item on screen in the arrow's direction,
+    // so in a single row Up and Down found nothing.
+    const auto it = std::find(m_items.begin(), m_items.end(), watched);
+    if (it == m_items.end()) return QGroupBox::eventFilter(watched, event);
+    return moveFrom(static_cast<int>(it - m_items.begin()), step);
+}
+
+bool RadioGroup::moveFrom(int from, int step) {
+    for (int i = 1; i < count(); ++i) {
+        QRadioButton* next = m_items[static_cast<size_t>((from + step * i + count()) % count())];
+        if (!next->isEnabled() || next->isHidden()) continue;
+        next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        next->click();  // as the user's choice: the group's signals run
+        return true;
+    }
+    return false;
 }
 
 void RadioGroup::layoutItems() {

@@ -210,61 +210,60 @@ QString TerminalWindow::stateText() const { return m_stateLabel->text(); }
 
 void TerminalWindow::refresh() {
     m_bridge->queued = false;
-    const uint64_t revision = m_terminal.revision();
-    refreshState();
-    if (revision == m_shownRevision) return;
-    m_shownRevision = revision;
+    // One look at the terminal per refresh: every widget shows the same moment.
+    TerminalSnapshot state = m_terminal.snapshot();
+    refreshState(state);
+    if (state.revision == m_shownRevision) return;
+    m_shownRevision = state.revision;
 
-    const std::string record = m_terminal.configRecord();
+    const std::string& record = state.configRecord;
     if (!m_firmwareMode) {
         LcdSnapshot snapshot;
-        snapshot.lines = m_terminal.displayLines();
-        snapshot.cursorLine = m_terminal.cursorLine();
-        snapshot.cursorColumn = m_terminal.cursorColumn();
+        snapshot.lines = std::move(state.displayLines);
+        snapshot.cursorLine = state.cursorLine;
+        snapshot.cursorColumn = state.cursorColumn;
         snapshot.cursor =
             cursorStyleFromByte(record::byteAt(record, proto::record::kTipoCursor.position));
         m_display->setSnapshot(std::move(snapshot));
     }
-    m_keypad->setKeys(m_terminal.keyboard(), record);
-    m_actuationLed->setOn(m_terminal.actuationOn());
-    m_actuationLabel->setText(m_terminal.actuationOn() ? QStringLiteral("ligado")
-                                                       : QStringLiteral("desligado"));
-    m_serialLabel->setText(m_terminal.serialOpen() ? QStringLiteral("aberta")
-                                                   : QStringLiteral("fechada"));
-    m_scaleLabel->setText(
-        QStringLiteral("consultas da balança: %1").arg(m_terminal.scaleQueries()));
-    refreshPorts();
-    refreshRecord();
+    m_keypad->setKeys(state.keyboard, record);
+    m_actuationLed->setOn(state.actuationOn);
+    m_actuationLabel->setText(state.actuationOn ? QStringLiteral("ligado")
+                                                : QStringLiteral("desligado"));
+    m_serialLabel->setText(state.serialOpen ? QStringLiteral("aberta") : QStringLiteral("fechada"));
+    m_scaleLabel->setText(QStringLiteral("consultas da balança: %1").arg(state.scaleQueries));
+    refreshPorts(state);
+    refreshRecord(state);
 }
 
-void TerminalWindow::refreshState() {
-    const Terminal& t = m_terminal;
+void TerminalWindow::refreshState(const TerminalSnapshot& state) {
+    const TerminalOptions& options = m_terminal.options();
     const QString where =
-        QStringLiteral("%1:%2").arg(QString::fromStdString(t.options().host)).arg(t.options().port);
+        QStringLiteral("%1:%2").arg(QString::fromStdString(options.host)).arg(options.port);
     QString text;
-    switch (t.state()) {
+    switch (state.state) {
         case TerminalLinkState::Connecting:
             text = QStringLiteral("Conectando a %1...").arg(where);
             break;
         case TerminalLinkState::Connected:
-            text = QStringLiteral("Conectado no slot %1 (%2)").arg(t.slot()).arg(where);
+            text = QStringLiteral("Conectado no slot %1 (%2)").arg(state.slot).arg(where);
             break;
         case TerminalLinkState::Rebooting:
             text = QStringLiteral("Reiniciando (nova configuração)");
             break;
         case TerminalLinkState::Refused:
             text = QStringLiteral("Recusado pelo host (motivo %1), nova tentativa em breve")
-                       .arg(t.refuseReason());
+                       .arg(state.refuseReason);
             break;
         case TerminalLinkState::Stopped:
             text = QStringLiteral("Parado");
             break;
     }
-    m_stateLabel->setText(QStringLiteral("Terminal %1 - %2").arg(t.number()).arg(text));
-    m_linkLed->setOn(t.state() == TerminalLinkState::Connected);
+    m_stateLabel->setText(QStringLiteral("Terminal %1 - %2").arg(options.number).arg(text));
+    m_linkLed->setOn(state.state == TerminalLinkState::Connected);
 }
 
-void TerminalWindow::refreshPorts() {
+void TerminalWindow::refreshPorts(const TerminalSnapshot& state) {
     const auto append = [](QPlainTextEdit* view, PortLogFollower& follower,
                            const std::string& log) {
         const std::string added = follower.take(log);
@@ -273,15 +272,15 @@ void TerminalWindow::refreshPorts() {
         if (!entry.empty() && entry.back() == '\n') entry.pop_back();
         view->appendPlainText(QString::fromStdString(entry));
     };
-    append(m_serialLog, m_serialFollower, m_terminal.serialLog());
-    append(m_parallelLog, m_parallelFollower, m_terminal.parallelLog());
+    append(m_serialLog, m_serialFollower, state.serialLog);
+    append(m_parallelLog, m_parallelFollower, state.parallelLog);
 }
 
-void TerminalWindow::refreshRecord() {
-    const std::string record = m_terminal.configRecord();
-    const std::string lastWrite = m_terminal.lastConfigWrite();
-    const int writes = m_terminal.configWrites();
-    const int rejected = m_terminal.rejectedConfigWrites();
+void TerminalWindow::refreshRecord(const TerminalSnapshot& state) {
+    const std::string& record = state.configRecord;
+    const std::string& lastWrite = state.lastConfigWrite;
+    const int writes = state.configWrites;
+    const int rejected = state.rejectedConfigWrites;
     if (record == m_shownRecord && lastWrite == m_shownWrite && writes == m_shownWrites &&
         rejected == m_shownRejected)
         return;

@@ -77,9 +77,9 @@ private:
     void addScaleRows(QGridLayout* grid, QWidget* side);
     void addOutputRows(QGridLayout* grid, QWidget* side);
     QWidget* buildPortTabs();
-    void refreshState();
-    void refreshPorts();
-    void refreshRecord();
+    void refreshState(const TerminalSnapshot& state);
+    void refreshPorts(const TerminalSnapshot& state);
+    void refreshRecord(const TerminalSnapshot& state);
     void pressKey(uint8_t code);
 
     Terminal& m_terminal;

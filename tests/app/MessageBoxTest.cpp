@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -11,7 +12,10 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -43,6 +47,12 @@ struct SeenBox {
     QString text;
     QStringList buttons;
     bool okHasIcon;
+    // The text's label: its text, font and where its text goes, in the box's coordinates.
+    QString labelText;
+    QFont labelFont;
+    QRect labelContents;
+    QRect boxRect;      // the box, in its own coordinates
+    QRect boxOnScreen;  // the box's frame, on the screen
 };
 
 // Watches for modal message boxes while a handler runs: notes each one and closes it.
@@ -65,6 +75,14 @@ private:
             SeenBox s{box->frameGeometry().center(), box->icon(), box->text(), {}, false};
             for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
             if (auto* ok = box->button(QMessageBox::Ok)) s.okHasIcon = !ok->icon().isNull();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                s.labelText = label->text();
+                s.labelFont = label->font();
+                const QRect contents = label->contentsRect();
+                s.labelContents = QRect(label->mapTo(box, contents.topLeft()), contents.size());
+            }
+            s.boxRect = box->rect();
+            s.boxOnScreen = box->frameGeometry();
             seen.push_back(s);
         }
         box->done(QMessageBox::Ok);
@@ -88,6 +106,27 @@ void placeOffCentre(QWidget& window, QSize size) {
 
 // The centre of the whole screen the window is on.
 QPoint screenCentre(const QWidget& window) { return window.screen()->geometry().center(); }
+
+// Lays the label's text out as a word-wrapping label does, in the label's width: the
+// height it needs, and the widest line.
+QSize wrappedTextSize(const SeenBox& box) {
+    QTextLayout layout(box.labelText, box.labelFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.labelContents.width());
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {qCeil(widest), qCeil(height)};
+}
+
+QString withoutBreaks(QString text) { return text.remove(QChar(0x200B)); }
 
 QString describe(QPoint box, QPoint screen, QPoint window) {
     return QStringLiteral("box centre (%1,%2), screen centre (%3,%4), window centre (%5,%6)")
@@ -136,12 +175,46 @@ private slots:
         QCOMPARE(watcher.seen.size(), size_t(1));
         const SeenBox& box = watcher.seen.front();
         QCOMPARE(box.text, shown);
+        QCOMPARE(box.labelText, shown);  // a short text is shown as it is, without breaks
         QCOMPARE(int(box.icon), icon);
         QCOMPARE(box.buttons, QStringList{"OK"});
         QVERIFY(!box.okHasIcon);
         QVERIFY2(near(box.centre, screenCentre(window)),
                  qPrintable(
                      describe(box.centre, screenCentre(window), window.frameGeometry().center())));
+    }
+
+    // 400 digits where a number goes: the error box shows them all, with the closing quote,
+    // wrapped inside the box, and the box stays on the screen.
+    void aLongNumberIsShownWholeInsideTheScreen() {
+        QWidget window;
+        placeOffCentre(window, QSize(500, 400));
+        zu::QtMessageSink sink(&window);
+        QString digits;
+        for (int i = 0; i < 400; ++i) digits += QChar('0' + (i * 7) % 10);
+        const QString text = "'" + digits + "' is not a valid integer value";
+        BoxWatcher watcher;
+        sink.showError(text);
+
+        QCOMPARE(watcher.seen.size(), size_t(1));
+        const SeenBox& box = watcher.seen.front();
+        QCOMPARE(withoutBreaks(box.labelText), text + ".");
+        const QSize needed = wrappedTextSize(box);
+        QVERIFY2(needed.width() <= box.labelContents.width(),
+                 qPrintable(QStringLiteral("widest line %1 px in a label %2 px wide")
+                                .arg(needed.width())
+                                .arg(box.labelContents.width())));
+        QVERIFY2(needed.height() <= box.labelContents.height(),
+                 qPrintable(QStringLiteral("lines %1 px high in a label %2 px high")
+                                .arg(needed.height())
+                                .arg(box.labelContents.height())));
+        QVERIFY(box.boxRect.contains(box.labelContents));
+        QVERIFY2(window.screen()->geometry().contains(box.boxOnScreen),
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                .arg(box.boxOnScreen.x())
+                                .arg(box.boxOnScreen.y())
+                                .arg(box.boxOnScreen.width())
+                                .arg(box.boxOnScreen.height())));
     }
 
     // The tool itself: a bad line in "Posiciona" shows the range message, then the error box

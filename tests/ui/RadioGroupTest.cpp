@@ -1,4 +1,5 @@
-// The radio group: item index semantics and the column layout.
+// The radio group: item index semantics, the column layout and the arrow keys.
+#include <QApplication>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -14,6 +15,9 @@ class RadioGroupTest : public QObject {
 private slots:
     void itemIndex();
     void columnsFillColumnByColumn();
+    void arrowsMoveAndSelectRoundTheGroup_data();
+    void arrowsMoveAndSelectRoundTheGroup();
+    void arrowsPassItemsThatCannotTakeTheFocus();
 };
 
 void RadioGroupTest::itemIndex() {
@@ -53,6 +57,64 @@ void RadioGroupTest::columnsFillColumnByColumn() {
     QVERIFY(two.item(3)->x() > two.item(0)->x());
     QCOMPARE(two.item(3)->y(), two.item(0)->y());
     QVERIFY(two.item(2)->geometry().bottom() < 90);
+}
+
+void RadioGroupTest::arrowsMoveAndSelectRoundTheGroup_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    // One row (as "Interface") and one column: the item order decides, not the places.
+    const std::pair<int, const char*> keys[] = {{Qt::Key_Up, "Up"},
+                                                {Qt::Key_Left, "Left"},
+                                                {Qt::Key_Down, "Down"},
+                                                {Qt::Key_Right, "Right"}};
+    for (int columns : {3, 1}) {
+        for (int from = 0; from < 3; ++from) {
+            for (const auto& [key, name] : keys) {
+                const int step = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
+                QTest::addRow("%d columns, %s from %d", columns, name, from)
+                    << columns << from << key << (from + step + 3) % 3;
+            }
+        }
+    }
+}
+
+void RadioGroupTest::arrowsMoveAndSelectRoundTheGroup() {
+    QFETCH(int, columns);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    RadioGroup rg("Interface", {"Serial", "Paralela", "Outra"}, columns);
+    rg.setGeometry(0, 0, columns == 1 ? 120 : 360, columns == 1 ? 90 : 40);
+    rg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&rg));
+    rg.item(from)->click();  // the user's choice: the focus and the selection are there
+    rg.item(from)->setFocus();
+    QSignalSpy clicked(rg.item(to), &QRadioButton::clicked);
+
+    QTest::keyClick(rg.item(from), static_cast<Qt::Key>(key));
+    QCOMPARE(rg.itemIndex(), to);
+    QCOMPARE(QApplication::focusWidget(), rg.item(to));
+    QCOMPARE(clicked.count(), 1);  // selected as a click selects, not quietly
+}
+
+void RadioGroupTest::arrowsPassItemsThatCannotTakeTheFocus() {
+    RadioGroup rg("Tipo", {"a", "b", "c", "d"}, 4);
+    rg.setGeometry(0, 0, 360, 40);
+    rg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&rg));
+    rg.item(1)->setEnabled(false);
+    rg.item(2)->hide();
+    rg.item(0)->click();
+    rg.item(0)->setFocus();
+    QTest::keyClick(rg.item(0), Qt::Key_Right);
+    QCOMPARE(rg.itemIndex(), 3);
+    QTest::keyClick(rg.item(3), Qt::Key_Down);
+    QCOMPARE(rg.itemIndex(), 0);
+    QTest::keyClick(rg.item(0), Qt::Key_Left);
+    QCOMPARE(rg.itemIndex(), 3);
+    QCOMPARE(QApplication::focusWidget(), rg.item(3));
 }
 
 ZU_QTEST_MAIN(RadioGroupTest)
