@@ -142,7 +142,7 @@ std::string roundRecord(const std::string& initial, int round) {
     return r;
 }
 
-Rule recordRule(std::string initial) {
+Rule recordRule(const std::string& initial) {
     return [initial](const TerminalSnapshot& s) -> std::string {
         const DisplaySize size = displaySize(s.display);
         bool linesFit = s.displayLines.size() == static_cast<size_t>(size.rows);
