@@ -70,7 +70,10 @@ TEST_F(LinkPortTest, AnUnusableSettingIsNamedAsBefore) {
 }
 
 // Texts whose fate is the link's to decide (leading zeros, an address the system's parser may
-// or may not take): zuconf blames the setting exactly when the link refuses to open on it.
+// or may not take): zuconf blames the setting exactly when the link's reader refuses it, and
+// the link then does not open. An address the system's parser takes may still not be this
+// computer's (Windows reads "0127.0.0.1" as 87.0.0.1): the link does not open, and zuconf names
+// the address as written instead of blaming the setting.
 TEST_F(LinkPortTest, BlamesASettingExactlyWhenTheLinkRefusesIt) {
     const char* const cases[][2] = {
         {"0", "127.0.0.1"},  {"00000", "127.0.0.1"}, {"0", "127.000.000.001"},
@@ -81,9 +84,15 @@ TEST_F(LinkPortTest, BlamesASettingExactlyWhenTheLinkRefusesIt) {
         SCOPED_TRACE(std::string(port) + " / " + bind);
         set(port, bind);
         const bool opens = linkOpens();
-        EXPECT_EQ(blamesASetting(whyLinkDidNotOpen()), !opens);
         const ListenSettings read = linkListenSettings();
-        EXPECT_EQ(read.port && read.bind, opens);
+        const bool readable = read.port && read.bind;
+        const std::string why = whyLinkDidNotOpen();
+        EXPECT_EQ(blamesASetting(why), !readable) << why;
+        if (!readable) {
+            EXPECT_FALSE(opens);
+        } else if (!opens) {
+            EXPECT_NE(why.find(bind), std::string::npos) << why;
+        }
     }
     // Leading zeros are still a number: the link listens on a port the system picks.
     set("00000", "127.0.0.1");
