@@ -109,8 +109,12 @@ function(zu_add_qtest)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     SKIP_RETURN_CODE ${ZU_SKIP_RETURN_CODE})
   # On Windows (under Wine in the tests) the real windows platform draws them, on the X
-  # display that the Windows stage provides.
-  if(NOT WIN32)
+  # display that the Windows stage provides. There one desktop holds the keyboard focus: a
+  # window that another test shows meanwhile takes it from this test's window (a Tab then
+  # lands nowhere), so the widget tests take turns.
+  if(WIN32)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK windows_desktop)
+  else()
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
