@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "cli/Utf8Path.h"
 #include "core/UserError.h"
 #include "zuconf/FileFormat.h"
 #include "zuconf/SystemError.h"
@@ -27,9 +28,7 @@
 namespace zu::conf {
 namespace {
 
-std::filesystem::path pathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+using cli::pathFromUtf8;
 
 UserError fileError(const std::string& path, const char* what, const std::error_code& error) {
     return UserError(QStringLiteral("não foi possível %1 \"%2\": %3")
@@ -127,7 +126,7 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 }  // namespace
 
 void writePrivateFile(const std::string& path, const QByteArray& bytes) {
-    const std::filesystem::path target = pathOf(path);
+    const std::filesystem::path target = pathFromUtf8(path);
     const std::filesystem::path temp = tempBeside(target);
     std::error_code error;
     const int fd = openNew(temp, error);
@@ -154,7 +153,7 @@ void writePrivateFile(const std::string& path, const QByteArray& bytes) {
 }
 
 QByteArray readSmallFile(const std::string& path, qsizetype maxBytes) {
-    std::ifstream in(pathOf(path), std::ios::binary);
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
     if (!in) throw fileError(path, "abrir", lastErrno());
     QByteArray bytes;
     char chunk[4096];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cli/Utf8Path.h"
 #include "core/UserError.h"
 #include "protocol/TerminalContract.h"
 #include "zuconf/FileFormat.h"
@@ -14,14 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path pathOf(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8Of(const fs::path& p) {
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
+using cli::pathFromUtf8;
+using cli::utf8Of;
 
 UserError folderError(const std::string& what, const std::string& folder,
                       const std::error_code& error) {
@@ -41,12 +36,12 @@ std::string fileNameFor(int terminal, const RegConfig& record) {
 }
 
 std::string pathIn(const std::string& folder, const std::string& name) {
-    return utf8Of(pathOf(folder) / pathOf(name));
+    return utf8Of(pathFromUtf8(folder) / pathFromUtf8(name));
 }
 
 void makeFolder(const std::string& folder) {
     std::error_code error;
-    fs::create_directories(pathOf(folder), error);
+    fs::create_directories(pathFromUtf8(folder), error);
     if (error) throw folderError("criar a pasta", folder, error);
 }
 
@@ -55,7 +50,7 @@ std::string makeDatedFolder(const std::string& parent, const QDateTime& when) {
     const std::string stamp = when.toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString();
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? stamp : stamp + "-" + std::to_string(n);
-        const fs::path folder = pathOf(parent) / name;
+        const fs::path folder = pathFromUtf8(parent) / name;
         std::error_code error;
         if (fs::create_directory(folder, error)) {
             // It holds every target's keys: its owner alone may list it (the files inside are
@@ -70,7 +65,7 @@ std::string makeDatedFolder(const std::string& parent, const QDateTime& when) {
 std::vector<std::string> zuconfFilesIn(const std::string& folder) {
     std::error_code error;
     std::vector<std::string> out;
-    for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end;
+    for (fs::directory_iterator it(pathFromUtf8(folder), error), end; !error && it != end;
          it.increment(error)) {
         if (it->path().extension() == ".zuconf" && it->is_regular_file(error))
             out.push_back(utf8Of(it->path()));

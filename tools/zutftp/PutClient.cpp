@@ -12,7 +12,7 @@
 #include <memory>
 #include <system_error>
 
-#include "tools/zutftp/Utf8Path.h"
+#include "cli/Utf8Path.h"
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -193,7 +193,7 @@ std::string formatSeconds(std::chrono::duration<double> d) {
 }  // namespace
 
 std::string remoteNameOf(const std::string& localPath) {
-    return utf8Of(pathFromUtf8(localPath).filename());
+    return cli::utf8Of(cli::pathFromUtf8(localPath).filename());
 }
 
 namespace {
@@ -208,7 +208,7 @@ struct LocalFile {
 // Opens the file to send; when it cannot, says why in the result and gives nothing.
 std::optional<LocalFile> openLocalFile(const std::string& localPath, PutResult& result) {
     std::error_code fsError;
-    const std::filesystem::path path = pathFromUtf8(localPath);
+    const std::filesystem::path path = cli::pathFromUtf8(localPath);
     if (localPath.empty() || !std::filesystem::exists(path, fsError)) {
         result.kind = fsError && fsError != std::errc::no_such_file_or_directory
                           ? PutResult::Kind::LocalUnreadable
