@@ -8,7 +8,7 @@
 #           the caches that run filled; alone, this machine's own caches;
 #   rerun   in the same clone as "clone", after a line of code was added to one .cpp of core/
 #           (a developer's re-run after an edit).
-# Prints one table (stage × case, seconds) and, with --write, puts it into bench/README.md
+# Prints one table (stage × case, seconds and, in brackets, how busy the processors were) and, with --write, puts it into bench/README.md
 # between the lines "<!-- build-times:begin -->" and "<!-- build-times:end -->".
 # Usage: bench/build-times.sh [--write] [cold] [clone] [rerun]   (default: clone rerun)
 # Each case runs the whole ./test (no stage is skipped); a failing run stops the script.
@@ -44,8 +44,10 @@ run_case() {
     echo "== $name: ./test failed" >&2
     exit 1
   fi
-  # ./test's closing lines: "   main build                           123 s".
-  sed -n '/^== Time by stage:/,/^== /p' "$log" | sed -n 's/^   \(.*[^ ]\) \{1,\}\([0-9]\{1,\}\) s$/\1\t\2/p' |
+  # ./test's closing lines: "   main build                           123 s   CPU  97 %".
+  sed -n '/^== Time by stage:/,/^== /p' "$log" |
+    sed -n 's/^   \(.*[^ ]\) \{1,\}\([0-9]\{1,\}\) s\(   CPU *\([0-9]*\) %\)\{0,1\}$/\1\t\2 (\4 %)/p' |
+    sed 's/ ( %)$//' |
     sed "s/^/$name\t/" >>"$results"
   printf '%s\ttotal\t%s\n' "$name" $((SECONDS - start)) >>"$results"
   sed -n '/^== Compiler cache/,/^== /p' "$log" | sed '$d'

@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# What ./test reports of its own cost at its end: the time of each stage, and the compiler
-# cache's hits in each tree it built (each tree logs its own: ccache-stats.log, cmake/Ccache.cmake).
+# What ./test reports of its own cost at its end: the time of each stage and how busy the
+# processors were meanwhile (what a stage leaves idle is what overlapping stages could win), and
+# the compiler cache's hits in each tree it built (each tree logs its own: ccache-stats.log,
+# cmake/Ccache.cmake).
 # Sourced by ./test; changes no shell option.
 
 ZU_STAGE_TIMES=()
 ZU_STAGE_STARTED=$SECONDS
 ZU_STAGE_NAME=
+ZU_STAGE_CPU=
+
+# zu_cpu_ticks: "busy total" clock ticks of all processors since boot (empty without /proc).
+zu_cpu_ticks() {
+  [ -r /proc/stat ] || return 0
+  awk '/^cpu /{ total = 0; for (i = 2; i <= NF; i++) total += $i; print total - $5 - $6, total }' /proc/stat
+}
 
 # zu_stage <name>: ends the stage running (if any) and starts the named one.
 zu_stage() {
+  local now busy=""
+  now=$(zu_cpu_ticks)
   if [ -n "$ZU_STAGE_NAME" ]; then
-    ZU_STAGE_TIMES+=("$(printf '%-34s %5d s' "$ZU_STAGE_NAME" $((SECONDS - ZU_STAGE_STARTED)))")
+    # Busy share of all processors (idle and I/O wait count as idle).
+    if [ -n "$now" ] && [ -n "$ZU_STAGE_CPU" ]; then
+      busy=$(echo "$ZU_STAGE_CPU $now" | awk '{ t = $4 - $2; if (t > 0) printf "   CPU %3d %%", 100 * ($3 - $1) / t }')
+    fi
+    ZU_STAGE_TIMES+=("$(printf '%-34s %5d s%s' "$ZU_STAGE_NAME" $((SECONDS - ZU_STAGE_STARTED)) "$busy")")
   fi
   ZU_STAGE_NAME=$1
   ZU_STAGE_STARTED=$SECONDS
+  ZU_STAGE_CPU=$now
 }
 
 # zu_ccache_forget <build folder...>: empties the trees' cache logs, so that the report counts
