@@ -8,7 +8,11 @@
 #   - the forced include would hide a source's missing #include, so the main tree, the one that
 #     clang-tidy reads, must be built without them;
 #   - Clang's precompiled-header commands pass paths through -Xclang, which the compiler cache
-#     cannot make relative: every clone would miss the cache in the sanitizer trees;
+#     cannot make relative, and a Clang precompiled header names the folder it was made in (one
+#     made in another clone is refused): every clone would miss the cache in the sanitizer trees;
+#   - they do not pay in the main tree: its targets have few sources each, and building the
+#     headers costs what the sources save (from an empty cache 533 s with them and -g1, 537 s
+#     without them and with -g; -g1 alone is the faster);
 #   - the Windows build with them hung one test under Wine every time (emulator_link_test, at its
 #     third case), which the same build without them passes: not understood yet.
 option(ZU_PCH "Precompile the shared heavy headers of targets with several sources" OFF)

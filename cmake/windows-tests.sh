@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The Windows stage of ./test: cross-builds the parts without Qt (zucomm.dll, zutftp.exe,
-# zuemu.exe and their tests) with MinGW-w64 and runs the tests under Wine, in a fresh Wine
-# prefix inside the build folder. It also builds the 32-bit zucomm.dll and its import libraries
+# The Windows stage of ./test: cross-builds zucomm.dll, zutftp.exe, zuemu.exe and their tests
+# with MinGW-w64 and runs the tests under Wine, in a fresh Wine prefix inside the build folder. It also builds the 32-bit zucomm.dll and its import libraries
 # (a small tree of their own, build-win-x86) and checks them, and runs its tests under 32-bit
 # Wine where this machine runs 32-bit programs at all. With Qt for Windows (a prefix made by
 # tools/windows/build-qt.sh, or unpacked here from the archive of it beside the repository,

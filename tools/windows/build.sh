@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs with MinGW-w64 on Debian: zucomm.dll, zutftp.exe, zuemu.exe
-# and the tests of the parts without Qt (run under Wine by ctest in the build folder).
+# and, when Qt for Windows is there, ZuProgramas.exe and zuemu-gui.exe, with their tests (run
+# under Wine by ctest in the build folder).
 # Usage: tools/windows/build.sh [build-dir [cmake options...]]   (default build-win, inside the
 #        source tree)
 #   ZU_QT_WIN   prefix of Qt built for Windows (default /opt/zu/qt6-mingw64, made by
