@@ -8,8 +8,9 @@
 #           the caches that run filled; alone, this machine's own caches;
 #   rerun   in the same clone as "clone", after a line of code was added to one .cpp of core/
 #           (a developer's re-run after an edit).
-# Prints one table (stage × case, seconds and, in brackets, how busy the processors were) and, with --write, puts it into bench/README.md
-# between the lines "<!-- build-times:begin -->" and "<!-- build-times:end -->".
+# Prints one table (stage × case, seconds and, in brackets, how busy the processors were) and,
+# with --write, puts it into bench/README.md between the lines "<!-- build-times:begin -->" and
+# "<!-- build-times:end -->".
 # Usage: bench/build-times.sh [--write] [cold] [clone] [rerun]   (default: clone rerun)
 # Each case runs the whole ./test (no stage is skipped); a failing run stops the script.
 set -euo pipefail
